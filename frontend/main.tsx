@@ -1,0 +1,9 @@
+import "./index.css";
+import { StrictMode } from "react";
+import { createRoot } from "react-dom/client";
+
+createRoot(document.getElementById("root")!).render(
+  <StrictMode>
+    <p>Chargement...</p>
+  </StrictMode>,
+);
