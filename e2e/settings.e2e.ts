@@ -1,0 +1,90 @@
+import { readFile } from "node:fs/promises";
+import { afterAll, beforeAll, expect, test } from "vitest";
+import type { Browser, Page } from "playwright-core";
+import { baseUrl, launchChromium, openPage } from "./browser";
+
+let browser: Browser;
+beforeAll(async () => {
+  browser = await launchChromium();
+});
+afterAll(async () => {
+  await browser?.close();
+});
+
+/** A page signed in as a local account, on empty clinic data in browser storage. */
+async function signedInAt(path: string) {
+  const opened = await openPage(browser, "/");
+  await opened.page.evaluate(() => {
+    localStorage.setItem("tessaroune_users_v1", JSON.stringify([{ id: "u1", nomComplet: "Hanta Rabe", username: "hanta" }]));
+    localStorage.setItem("tessaroune_current_user_v1", "u1");
+  });
+  await opened.page.goto(baseUrl() + path);
+  await opened.page.getByRole("heading", { name: "Paramètres" }).waitFor();
+  return opened;
+}
+
+const storedSettings = (page: Page) =>
+  page.evaluate(() => JSON.parse(localStorage.getItem("tessaroune_settings_v2") ?? "{}"));
+const banner = (page: Page) => page.getByRole("status");
+const nameField = (page: Page) => page.getByLabel("Nom du cabinet / clinique");
+
+test("a saved practice name shows in the banner, and in the sidebar once the window regains focus", async () => {
+  const { context, page } = await signedInAt("/settings");
+  await expect.poll(() => nameField(page).inputValue()).toBe("CLINIQUE BRENOVA+");
+  await nameField(page).fill("Cabinet Fanantenana");
+  await page.getByRole("button", { name: "ENREGISTRER" }).click();
+  await expect.poll(() => banner(page).textContent()).toBe("Paramètres enregistrés avec succès.");
+  expect((await storedSettings(page)).cabinetNom).toBe("Cabinet Fanantenana");
+  // The sidebar reads the settings again only when the window gains the focus.
+  expect(await page.getByText("CLINIQUE BRENOVA+", { exact: true }).count()).toBe(1);
+
+  await page.evaluate(() => window.dispatchEvent(new Event("focus")));
+  await expect.poll(() => page.getByText("Cabinet Fanantenana", { exact: true }).count()).toBe(1);
+  expect(await page.getByText("CLINIQUE BRENOVA+").count()).toBe(0);
+  await context.close();
+});
+
+test("a practice name of blanks passes the required check and is saved unchanged", async () => {
+  const { context, page } = await signedInAt("/settings");
+  await expect.poll(() => nameField(page).inputValue()).toBe("CLINIQUE BRENOVA+");
+  await nameField(page).fill("   ");
+  await page.getByRole("button", { name: "ENREGISTRER" }).click();
+  await expect.poll(() => banner(page).textContent()).toBe("Paramètres enregistrés avec succès.");
+  expect((await storedSettings(page)).cabinetNom).toBe("   ");
+
+  // An emptied required field is stopped by the browser's own check.
+  await page.getByLabel("Téléphone").fill("");
+  await page.getByRole("button", { name: "ENREGISTRER" }).click();
+  expect(await page.getByLabel("Téléphone").evaluate((el: HTMLInputElement) => el.validity.valueMissing)).toBe(true);
+  expect((await storedSettings(page)).telephone).toBe("034 00 000 00");
+  await context.close();
+});
+
+test("the browser backup downloads the document as tessaroune_sauvegarde_<UTC date>.json", async () => {
+  const { context, page } = await signedInAt("/settings");
+  const fileName = `tessaroune_sauvegarde_${new Date().toISOString().slice(0, 10)}.json`;
+  const [download] = await Promise.all([page.waitForEvent("download"), page.getByRole("button", { name: "SAUVEGARDE" }).click()]);
+  expect(download.suggestedFilename()).toBe(fileName);
+  await expect.poll(() => banner(page).textContent()).toBe(`Sauvegarde créée : ${fileName}`);
+  const text = await readFile((await download.path())!, "utf8");
+  const document = JSON.parse(text);
+  expect(Object.keys(document)).toEqual(["db", "users", "session"]);
+  expect(document.session).toBe("u1");
+  expect(text).toContain('\n  "db": {');
+  await context.close();
+});
+
+test("the browser restore, once confirmed, shows its refusal and changes nothing", async () => {
+  const { context, page } = await signedInAt("/settings");
+  await page.getByRole("button", { name: "RESTAURATION" }).click();
+  await expect
+    .poll(() => page.locator(".important-dialog-message").textContent())
+    .toBe("Restaurer une sauvegarde va remplacer les données actuelles. Continuer ?");
+  await page.getByRole("button", { name: "CONFIRMER" }).click();
+  await expect
+    .poll(() => page.locator(".important-dialog-message").textContent())
+    .toMatch(/^La restauration avec choix de fichier est disponible dans la version installée .+\.$/);
+  expect(await banner(page).count()).toBe(0);
+  expect(await nameField(page).inputValue()).toBe("CLINIQUE BRENOVA+");
+  await context.close();
+});

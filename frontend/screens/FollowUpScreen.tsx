@@ -1,0 +1,24 @@
+// Follow-up appointments, planned by consultations; the filter day is the
+// screen's own and starts empty every time the screen shows.
+import { useState } from "react";
+import { AppointmentBoard, ScreenHeading, useAppointments } from "./appointmentCards";
+
+export function FollowUpScreen() {
+  const [appointments, reload] = useAppointments();
+  const [filterDate, setFilterDate] = useState("");
+  return (
+    <div className="space-y-6">
+      <ScreenHeading
+        title="Suivi"
+        line="Uniquement les rendez-vous de suivi. Les premiers rendez-vous ne sont pas affichés ici."
+      />
+      <AppointmentBoard
+        kind="suivi"
+        appointments={appointments}
+        filterDate={filterDate}
+        onFilterDateChange={setFilterDate}
+        reload={reload}
+      />
+    </div>
+  );
+}

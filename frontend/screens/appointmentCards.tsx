@@ -1,0 +1,220 @@
+// What the appointments and follow-up screens share: which cards show, in what
+// order, how a card reads, and what its two buttons do.
+import { useCallback, useEffect, useMemo, useState, type ReactNode } from "react";
+import { useNavigate } from "react-router";
+import { format } from "date-fns";
+import { fr } from "date-fns/locale";
+import { CalendarClock, CircleX, ClipboardList, Search, Stethoscope } from "lucide-react";
+import { ClinicApi } from "../data/clinicApi";
+import type { Appointment, AppointmentType } from "../data/model";
+import { DateInput } from "../ui/DateInput";
+import { showAlert, showConfirm } from "../ui/ImportantDialog";
+import { normalizeSearch } from "../ui/format";
+
+/** The type of appointment a screen shows. */
+export type BoardKind = AppointmentType;
+
+const BOARD = {
+  premier: {
+    title: " Cartes des premiers rendez-vous",
+    icon: CalendarClock,
+    badge: "Premier RDV",
+    badgeClass: "bg-green-500/15 text-green-300 border-green-500/30",
+    empty: "Aucun premier rendez-vous pour cette recherche.",
+    question: "Annuler le rendez-vous de ",
+  },
+  suivi: {
+    title: " Cartes des rendez-vous de suivi",
+    icon: ClipboardList,
+    badge: "Suivi",
+    badgeClass: "bg-blue-500/15 text-blue-300 border-blue-500/30",
+    empty: "Aucun rendez-vous de suivi pour cette recherche.",
+    question: "Annuler le suivi de ",
+  },
+} as const;
+
+const sortKey = (a: Appointment) => `${a.date} ${a.heure}`;
+
+/** The text a card is found by; the first screen adds the type so "premier" finds every card. */
+function searchText(a: Appointment, kind: BoardKind): string {
+  const fields = [a.patientNom, a.date, a.heure];
+  if (kind === "premier") fields.push(a.type);
+  return normalizeSearch(fields.join(" "));
+}
+
+/** The cards a screen shows: its type, the filter day (when set), the search, by date and time. */
+export function visibleAppointments(
+  list: readonly Appointment[],
+  kind: BoardKind,
+  filterDate: string,
+  search: string,
+): Appointment[] {
+  const wanted = normalizeSearch(search);
+  return list
+    .filter((a) => (kind === "suivi" ? a.type === "suivi" : a.type !== "suivi"))
+    .filter((a) => !filterDate || a.date === filterDate)
+    .filter((a) => searchText(a, kind).includes(wanted))
+    .sort((a, b) => sortKey(a).localeCompare(sortKey(b)));
+}
+
+/** A card's date, e.g. "05 mars 2026"; a stored text that is no date shows as stored. */
+export function cardDate(date: string): string {
+  const day = new Date(`${date}T00:00:00`);
+  return Number.isNaN(day.getTime()) ? date : format(day, "dd MMM yyyy", { locale: fr });
+}
+
+/** The consultation form's address for a card; follow-up cards open it in follow-up mode. */
+export function consultationAddress(a: Appointment, kind: BoardKind): string {
+  const address = `/consultations?patientNom=${encodeURIComponent(a.patientNom)}&appointmentId=${a.id}`;
+  return kind === "suivi" ? `${address}&suivi=1` : address;
+}
+
+export function cancelQuestion(a: Appointment, kind: BoardKind): string {
+  return `${BOARD[kind].question}${a.patientNom} le ${a.date} à ${a.heure} ?`;
+}
+
+/** The message of an error raised by the page, else the screen's own text. */
+export function failureMessage(error: unknown, fallback: string): string {
+  return error instanceof Error && error.message ? error.message : fallback;
+}
+
+/** Every appointment, read when the screen shows; `reload` reads them again. */
+export function useAppointments(): [Appointment[], () => Promise<void>] {
+  const [list, setList] = useState<Appointment[]>([]);
+  const reload = useCallback(async () => {
+    setList(await ClinicApi.getAppointments());
+  }, []);
+  useEffect(() => {
+    let live = true;
+    ClinicApi.getAppointments().then(
+      (answer) => live && setList(answer),
+      () => undefined,
+    );
+    return () => {
+      live = false;
+    };
+  }, []);
+  return [list, reload];
+}
+
+export function ScreenHeading({ title, line, children }: { title: string; line: string; children?: ReactNode }) {
+  return (
+    <div className="flex flex-col gap-4 md:flex-row md:items-end md:justify-between">
+      <div>
+        <h1 className="text-3xl font-bold tracking-tight text-white">{title}</h1>
+        <p className="mt-1 text-sm text-muted">{line}</p>
+      </div>
+      {children && <div className="flex flex-wrap gap-3">{children}</div>}
+    </div>
+  );
+}
+
+const tinyLabel = "text-[10px] font-bold uppercase tracking-wider text-muted";
+
+function AppointmentCard({ appointment, kind, onCancel }: { appointment: Appointment; kind: BoardKind; onCancel: () => void }) {
+  const navigate = useNavigate();
+  const board = BOARD[kind];
+  return (
+    <article className="flex flex-col gap-4 rounded-xl border border-line bg-field p-4 shadow-lg transition-colors hover:border-gold">
+      <div className="flex items-start justify-between gap-2">
+        <div className="min-w-0">
+          <div className={tinyLabel}>Date & heure</div>
+          <div className="mt-1 font-mono text-[13px] font-bold whitespace-nowrap text-white">
+            {cardDate(appointment.date)} · {appointment.heure}
+          </div>
+        </div>
+        <span className={`shrink-0 rounded-full border px-1.5 py-0.5 text-[9px] font-bold whitespace-nowrap uppercase tracking-wide ${board.badgeClass}`}>
+          {board.badge}
+        </span>
+      </div>
+      <div>
+        <div className={tinyLabel}>Patient</div>
+        <div className="mt-1 text-lg font-bold break-words text-white">{appointment.patientNom}</div>
+      </div>
+      <div className="mt-auto flex justify-end gap-2">
+        <button
+          type="button"
+          onClick={() => navigate(consultationAddress(appointment, kind))}
+          className="flex items-center gap-1 rounded-md border border-green-500/30 bg-green-500/15 px-3 py-1.5 text-[11px] font-bold uppercase tracking-wider text-green-300 hover:bg-green-500/25"
+        >
+          <Stethoscope size={14} />
+          {" Consulter"}
+        </button>
+        <button
+          type="button"
+          onClick={onCancel}
+          className="flex items-center gap-1 rounded-md border border-red-500/30 bg-red-500/15 px-3 py-1.5 text-[11px] font-bold uppercase tracking-wider text-red-300 hover:bg-red-500/25"
+        >
+          <CircleX size={14} />
+          {" Annuler"}
+        </button>
+      </div>
+    </article>
+  );
+}
+
+interface BoardProps {
+  kind: BoardKind;
+  appointments: readonly Appointment[];
+  filterDate: string;
+  onFilterDateChange: (date: string) => void;
+  /** Reads the list again after a cancellation. */
+  reload: () => Promise<void>;
+}
+
+/** The panel of cards with its filter date and instant search. */
+export function AppointmentBoard({ kind, appointments, filterDate, onFilterDateChange, reload }: BoardProps) {
+  const [search, setSearch] = useState("");
+  const board = BOARD[kind];
+  const Icon = board.icon;
+  const cards = useMemo(
+    () => visibleAppointments(appointments, kind, filterDate, search),
+    [appointments, kind, filterDate, search],
+  );
+
+  const cancel = async (a: Appointment) => {
+    if (!(await showConfirm(cancelQuestion(a, kind)))) return;
+    try {
+      await ClinicApi.cancelAppointment(a.id);
+      await reload();
+    } catch (error) {
+      showAlert(failureMessage(error, "Annulation impossible."));
+    }
+  };
+
+  return (
+    <section className="overflow-hidden rounded-2xl border border-line-dark bg-panel shadow-xl">
+      <div className="flex flex-wrap items-center justify-between gap-3 border-b border-line bg-panel-head p-4">
+        <h2 className="flex items-center gap-2 text-sm font-bold uppercase tracking-wider text-white">
+          <Icon size={20} className="text-gold" />
+          {board.title}
+        </h2>
+        <div className="flex w-full flex-col gap-3 sm:w-auto sm:flex-row sm:items-center">
+          <DateInput
+            value={filterDate}
+            onChange={onFilterDateChange}
+            minYear={2025}
+            maxYear={2060}
+            className="min-w-[300px]"
+          />
+          <div className="relative w-full sm:w-80">
+            <Search size={16} className="pointer-events-none absolute top-1/2 left-3 -translate-y-1/2 text-muted" />
+            <input
+              type="text"
+              value={search}
+              onChange={(e) => setSearch(e.target.value)}
+              placeholder="Recherche instantanée par nom..."
+              className="input-dark pl-9"
+            />
+          </div>
+        </div>
+      </div>
+      <div className="grid grid-cols-1 gap-4 p-6 md:grid-cols-2 xl:grid-cols-3">
+        {cards.map((a) => (
+          <AppointmentCard key={a.id} appointment={a} kind={kind} onCancel={() => void cancel(a)} />
+        ))}
+        {cards.length === 0 && <p className="col-span-full py-10 text-center text-sm text-muted">{board.empty}</p>}
+      </div>
+    </section>
+  );
+}
