@@ -1,9 +1,14 @@
 import "./index.css";
 import { StrictMode } from "react";
 import { createRoot } from "react-dom/client";
+import { AppRoot } from "./app/AppRoot";
+import { installAlertOverride } from "./ui/ImportantDialog";
+
+// Every alert raised anywhere from now on shows the in-page dialog and returns at once.
+installAlertOverride();
 
 createRoot(document.getElementById("root")!).render(
   <StrictMode>
-    <p>Chargement...</p>
+    <AppRoot />
   </StrictMode>,
 );

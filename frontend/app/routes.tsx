@@ -1,0 +1,42 @@
+import type { ReactNode } from "react";
+import { BrowserRouter, Navigate, Route, Routes } from "react-router";
+import type { PublicUser } from "../data/accounts";
+import { AppLayout } from "./AppLayout";
+import { AppointmentsScreen } from "../screens/AppointmentsScreen";
+import { FollowUpScreen } from "../screens/FollowUpScreen";
+import { SettingsScreen } from "../screens/SettingsScreen";
+
+/**
+ * Every screen's address, in one table. A route whose screen is not built yet
+ * has no element: the layout then shows an empty content area.
+ */
+export const SCREEN_ROUTES: { path: string; element: ReactNode }[] = [
+  { path: "/patients", element: null },
+  { path: "/appointments", element: <AppointmentsScreen /> },
+  { path: "/consultations", element: null },
+  { path: "/stock", element: null },
+  { path: "/suppliers", element: null },
+  { path: "/purchase-orders", element: null },
+  { path: "/follow-up", element: <FollowUpScreen /> },
+  { path: "/settings", element: <SettingsScreen /> },
+];
+
+/**
+ * The signed-in application: the layout around the screen of the window's
+ * address. The bare root is replaced by the appointments; an address outside
+ * the table shows nothing.
+ */
+export function AppRoutes({ user, onLogout }: { user: PublicUser; onLogout: () => void }) {
+  return (
+    <BrowserRouter>
+      <Routes>
+        <Route path="/" element={<AppLayout user={user} onLogout={onLogout} />}>
+          <Route index element={<Navigate to="/appointments" replace />} />
+          {SCREEN_ROUTES.map(({ path, element }) => (
+            <Route key={path} path={path} element={element} />
+          ))}
+        </Route>
+      </Routes>
+    </BrowserRouter>
+  );
+}

@@ -1,0 +1,66 @@
+import { useState, type ChangeEvent } from "react";
+import { displayOfIso, maskDateText, reportOfMasked } from "./dateText";
+
+export type DateInputProps = {
+  /** When given, a hidden field of that name carries the ISO value for forms read by name. */
+  name?: string;
+  /** An ISO date (YYYY-MM-DD) or empty. */
+  value?: string;
+  /** Receives a valid ISO date within the years, or "" when the field is cleared. */
+  onChange?: (iso: string) => void;
+  minYear?: number;
+  maxYear?: number;
+  required?: boolean;
+  className?: string;
+  disabled?: boolean;
+  /** Whether the empty field shows the "JJ/MM/AAAA" placeholder. */
+  includeEmpty?: boolean;
+};
+
+/** A day/month/year text field that reports only complete, real dates. */
+export function DateInput({
+  name,
+  value,
+  onChange,
+  minYear,
+  maxYear,
+  required,
+  className = "",
+  disabled,
+  includeEmpty = true,
+}: DateInputProps) {
+  const [text, setText] = useState(() => displayOfIso(value));
+  // The shown text follows `value` whenever it changes, replacing what was typed.
+  const [shownValue, setShownValue] = useState(value);
+  if (shownValue !== value) {
+    setShownValue(value);
+    setText(displayOfIso(value));
+  }
+
+  const handleChange = (event: ChangeEvent<HTMLInputElement>) => {
+    const masked = maskDateText(event.target.value);
+    setText(masked);
+    const report = reportOfMasked(masked, minYear, maxYear);
+    if (report !== null) onChange?.(report);
+  };
+
+  return (
+    <div className={className}>
+      {name !== undefined && <input type="hidden" name={name} value={value ?? ""} />}
+      <input
+        type="text"
+        inputMode="numeric"
+        autoComplete="off"
+        maxLength={10}
+        placeholder={includeEmpty ? "JJ/MM/AAAA" : undefined}
+        aria-label="Date au format JJ/MM/AAAA"
+        pattern="[0-9]{2}/[0-9]{2}/[0-9]{4}"
+        required={required}
+        disabled={disabled}
+        className="input-dark w-full"
+        value={text}
+        onChange={handleChange}
+      />
+    </div>
+  );
+}
