@@ -1,0 +1,194 @@
+// Recorded visits. `addConsultation` is the main road of the system: in one
+// change it settles the patient, consumes the appointment, takes the handed-out
+// medications from the stock, opens the payment record and plans the follow-up.
+import { readDatabase, writeDatabase } from "./document";
+import { findOrCreatePatient, hasValue, resolveGivenMedication, type ConsultationInput } from "./domain";
+import type { Appointment, ClinicDatabase, Consultation, GivenMedication, Medication } from "./model";
+import {
+  ageFromBirthDate,
+  buildPaymentRecord,
+  computeBmi,
+  newId,
+  normalizeIdentity,
+  patientNameById,
+  pushStockMovement,
+  todayIso,
+} from "./rules";
+import { asRecord, asText, isMissing, numberOr } from "./values";
+
+export type { ConsultationInput } from "./domain";
+
+const DEFAULT_FOLLOW_UP_TIME = "08:00";
+
+/** The handed-out lines that take something from the stock, each checked against the stock as read. */
+function checkedLines(db: ClinicDatabase, input: ConsultationInput): { line: GivenMedication; medication: Medication }[] {
+  const lines = Array.isArray(input.medicamentsDonnes) ? input.medicamentsDonnes : [];
+  const kept = lines
+    .map((line) => resolveGivenMedication(db, asRecord(line)))
+    .filter((line) => line.medicationId !== "" && line.quantite > 0);
+  // Each line on its own: earlier lines of the same medication are not subtracted.
+  return kept.map((line) => {
+    const medication = db.medications.find((candidate) => candidate.id === line.medicationId);
+    if (!medication) throw new Error(`Médicament introuvable : ${line.nom}`);
+    if (line.quantite > medication.stock) {
+      throw new Error(
+        `Stock insuffisant pour ${medication.nom}. Stock disponible : ${medication.stock} ${medication.uniteVente || "unité"}.`,
+      );
+    }
+    return { line, medication };
+  });
+}
+
+/** A measure kept only when it is a non-zero number. */
+function measure(value: unknown): number | undefined {
+  const number = numberOr(value, 0);
+  return number === 0 ? undefined : number;
+}
+
+function setOrDrop(record: Record<string, unknown>, key: string, value: unknown): void {
+  if (value === undefined) delete record[key];
+  else record[key] = value;
+}
+
+function consultationRecord(
+  db: ClinicDatabase,
+  input: ConsultationInput,
+  patientId: string | undefined,
+  lines: GivenMedication[],
+  nextVisit: { date: string; heure: string } | undefined,
+): Consultation {
+  const givenId = isMissing(input.patientId) ? undefined : asText(input.patientId);
+  const dateNaissance = asText(input.dateNaissance).trim();
+  const poids = measure(input.poids);
+  const tailleCm = measure(input.tailleCm);
+  const imcManuel = measure(input.imcManuel);
+
+  // Every key of the input as given, then the operation's own keys over them.
+  const record: Record<string, unknown> = { ...input };
+  record.id = newId();
+  setOrDrop(record, "patientId", patientId);
+  record.patientNom =
+    asText(input.patientNom).trim() || patientNameById(givenId, db.patients) || "Patient non renseigné";
+  setOrDrop(record, "dateNaissance", dateNaissance || undefined);
+  record.age = dateNaissance ? ageFromBirthDate(dateNaissance) : numberOr(input.age, 0);
+  setOrDrop(record, "poids", poids);
+  setOrDrop(record, "tailleCm", tailleCm);
+  setOrDrop(record, "imcAuto", imcManuel === undefined ? computeBmi(poids, tailleCm) : undefined);
+  setOrDrop(record, "imcManuel", imcManuel);
+  record.medicamentsDonnes = lines;
+  setOrDrop(record, "prochainRendezVousDate", nextVisit?.date);
+  setOrDrop(record, "prochainRendezVousHeure", nextVisit?.heure);
+  record.statut = "Consulté";
+  return record as unknown as Consultation;
+}
+
+export const consultationOperations = {
+  /** Cancellation records included, newest `date` first. */
+  async getConsultations(): Promise<Consultation[]> {
+    return readDatabase().consultations;
+  },
+
+  /**
+   * The newest "Consulté" consultation of the patient, by id when one is given
+   * or by normalised name; cancellation records carry no details, so never.
+   */
+  async getLatestConsultationForPatient(patientNom: string, patientId?: string): Promise<Consultation | null> {
+    const wanted = normalizeIdentity(asText(patientNom));
+    const byId = isMissing(patientId) ? undefined : patientId;
+    const found = readDatabase().consultations.find(
+      (consultation) =>
+        consultation.statut === "Consulté" &&
+        ((byId !== undefined && consultation.patientId === byId) ||
+          normalizeIdentity(consultation.patientNom) === wanted),
+    );
+    return found ?? null;
+  },
+
+  /** Gives no stock back and leaves movements, payment records and follow-ups. */
+  async deleteConsultations(ids: readonly string[]): Promise<true> {
+    const db = readDatabase();
+    const removed = new Set(ids);
+    db.consultations = db.consultations.filter((consultation) => !removed.has(consultation.id));
+    writeDatabase(db);
+    return true;
+  },
+
+  /** Stores every change of the visit at once, or, when a line is refused, nothing. */
+  async addConsultation(input: ConsultationInput): Promise<Consultation> {
+    const db = readDatabase();
+    const checked = checkedLines(db, input);
+    const today = todayIso();
+
+    const patientId = findOrCreatePatient(db, input);
+    const appointmentId = asText(input.appointmentId);
+    if (appointmentId !== "") {
+      db.appointments = db.appointments.filter((appointment) => appointment.id !== appointmentId);
+    }
+
+    const nextDate = [input.prochainRendezVousDate, input.nouveauRendezVousSuivi].find(hasValue);
+    const nextVisit =
+      nextDate === undefined
+        ? undefined
+        : {
+            date: asText(nextDate).trim(),
+            heure: hasValue(input.prochainRendezVousHeure)
+              ? asText(input.prochainRendezVousHeure).trim()
+              : DEFAULT_FOLLOW_UP_TIME,
+          };
+    const record = consultationRecord(
+      db,
+      input,
+      patientId,
+      checked.map(({ line }) => line),
+      nextVisit,
+    );
+
+    for (const { line, medication } of checked) {
+      medication.stock = Math.max(medication.stock - line.quantite, 0);
+      medication.lastStockUpdate = today;
+      pushStockMovement(db, {
+        medicationId: medication.id,
+        medicationNom: medication.nom,
+        date: today,
+        type: "SORTIE",
+        quantite: line.quantite,
+        stockApres: medication.stock,
+        source: "Consultation",
+        patientNom: record.patientNom,
+        observation: line.posologie || line.observation || "Médicament délivré au patient",
+      });
+    }
+
+    db.consultations.unshift(record);
+
+    if (numberOr(record.montant, 0) > 0) {
+      db.payments.unshift(
+        buildPaymentRecord({
+          consultationId: record.id,
+          patientNom: record.patientNom,
+          dateCreation: today,
+          montantDu: record.montant,
+          montantPaye: 0,
+          datesPrevues: [],
+          observations: "Montant issu de la consultation",
+          origine: "Consultation",
+        }),
+      );
+    }
+
+    if (nextVisit) {
+      const followUp: Appointment = {
+        id: newId(),
+        ...(record.patientId !== undefined ? { patientId: record.patientId } : {}),
+        patientNom: record.patientNom,
+        date: nextVisit.date,
+        heure: nextVisit.heure,
+        type: "suivi",
+      };
+      db.appointments.push(followUp);
+    }
+
+    writeDatabase(db);
+    return record;
+  },
+};

@@ -1,0 +1,219 @@
+// Invoices of counter sales, payment records and what is still owed. A counter
+// sale takes medications from the stock without logging a movement.
+import { readDatabase, writeDatabase } from "./document";
+import type { ClinicSettings, Invoice, InvoiceItem, PaymentEntry, PaymentMethod, PaymentRecord } from "./model";
+import { buildPaymentRecord, checkMobileMoneyReference, newId, normalizePlannedDates, paymentStatus, todayIso } from "./rules";
+import { asText, isMissing, numberOr } from "./values";
+
+export interface FlashSaleInput {
+  items?: InvoiceItem[];
+  patientId?: string;
+  patientNom?: string;
+  date?: string;
+  montantPaye?: number;
+  methodePaiement?: string;
+  referencePaiement?: string;
+  datePaiement?: string;
+  /** A list of days, or one text of days separated by new lines, commas or semicolons. */
+  datesPrevues?: string[] | string;
+  observations?: string;
+}
+
+export interface PaymentRecordRequest {
+  patientNom: string;
+  montantDu?: number;
+  montantPaye?: number;
+  methodePaiement?: string;
+  referencePaiement?: string;
+  datePaiement?: string;
+  datesPrevues?: string[] | string;
+  observations?: string;
+}
+
+export interface PaymentInput {
+  montant: number;
+  datePaiement?: string;
+  methodePaiement?: string;
+  referencePaiement?: string;
+  note?: string;
+  /** When given (a list, even empty, or a non-empty text), replaces the record's planned days. */
+  datesPrevues?: string[] | string;
+}
+
+export interface DuePaymentAlert {
+  id: string;
+  patientNom: string;
+  montantRestant: number;
+  datePrevue: string;
+}
+
+export interface ClinicStats {
+  totalPatients: number;
+  todayAppts: number;
+  duePayments: number;
+  revenueToday: number;
+  settings: ClinicSettings;
+}
+
+const quantityOf = (item: InvoiceItem): number => Math.max(numberOr(item.quantite, 0), 0);
+
+export const paymentOperations = {
+  async getInvoices(): Promise<Invoice[]> {
+    return readDatabase().invoices;
+  },
+
+  /** Writes the invoice and its payment record and lowers the stocks, all at once. */
+  async createFlashSale(input: FlashSaleInput): Promise<{ invoice: Invoice; paymentRecord: PaymentRecord }> {
+    const items = Array.isArray(input.items) ? input.items : [];
+    if (items.length === 0) throw new Error("Le panier est vide.");
+    const db = readDatabase();
+    // Each item on its own against the stock as read.
+    const medications = items.map((item) => {
+      const medication = db.medications.find((candidate) => candidate.id === item.medicationId);
+      if (!medication) throw new Error(`Médicament introuvable : ${asText(item.nom)}`);
+      if (quantityOf(item) > medication.stock) throw new Error(`Stock insuffisant pour ${medication.nom}.`);
+      return medication;
+    });
+    const total = items.reduce((sum, item) => sum + numberOr(item.total, 0), 0);
+    const paid = Math.max(numberOr(input.montantPaye, 0), 0);
+    if (paid > total) throw new Error("Le montant payé ne peut pas dépasser le total.");
+    checkMobileMoneyReference(input.methodePaiement, paid, input.referencePaiement);
+
+    const invoice = { id: newId() } as Invoice;
+    if (!isMissing(input.patientId)) invoice.patientId = input.patientId;
+    invoice.patientNom = asText(input.patientNom).trim() || "Client comptoir";
+    invoice.date = isMissing(input.date) ? todayIso() : asText(input.date);
+    invoice.montantConsultation = 0;
+    invoice.montantMedicaments = total;
+    invoice.total = total;
+    invoice.statut = paid >= total ? "Payé" : "Non Payé";
+    invoice.items = items;
+    invoice.cabinetSnapshot = { ...db.settings };
+
+    const paymentRecord = buildPaymentRecord({
+      invoiceId: invoice.id,
+      patientNom: invoice.patientNom,
+      dateCreation: invoice.date,
+      montantDu: total,
+      montantPaye: paid,
+      methodePaiement: input.methodePaiement,
+      referencePaiement: input.referencePaiement,
+      datePaiement: isMissing(input.datePaiement) ? invoice.date : input.datePaiement,
+      datesPrevues: input.datesPrevues,
+      observations: asText(input.observations).trim() || "Vente flash médicaments",
+      origine: "Vente flash",
+    });
+    invoice.paymentRecordId = paymentRecord.id;
+
+    items.forEach((item, index) => {
+      const medication = medications[index];
+      medication.stock = Math.max(medication.stock - quantityOf(item), 0);
+    });
+    db.invoices.unshift(invoice);
+    db.payments.unshift(paymentRecord);
+    writeDatabase(db);
+    return { invoice, paymentRecord };
+  },
+
+  async getPaymentRecords(): Promise<PaymentRecord[]> {
+    return readDatabase().payments;
+  },
+
+  /** A payment record opened by hand; paying more than is due is accepted. */
+  async createPaymentRecord(input: PaymentRecordRequest): Promise<PaymentRecord> {
+    const record = buildPaymentRecord({
+      patientNom: input.patientNom,
+      montantDu: input.montantDu,
+      montantPaye: input.montantPaye,
+      datesPrevues: input.datesPrevues,
+      observations: input.observations,
+      methodePaiement: input.methodePaiement,
+      referencePaiement: input.referencePaiement,
+      datePaiement: input.datePaiement,
+      dateCreation: todayIso(),
+      origine: "Caisse manuelle",
+    });
+    const db = readDatabase();
+    db.payments.unshift(record);
+    writeDatabase(db);
+    return record;
+  },
+
+  /** Adds a payment up to what remains; a counter sale's invoice follows its record. */
+  async addPaymentToRecord(id: string, payment: PaymentInput): Promise<PaymentRecord> {
+    const db = readDatabase();
+    const record = db.payments.find((candidate) => candidate.id === id);
+    if (!record) throw new Error("Dossier de paiement introuvable.");
+    const amount = Math.max(numberOr(payment.montant, 0), 0);
+    if (!(amount > 0)) throw new Error("Veuillez saisir un montant payé valide.");
+    if (amount > record.montantRestant) throw new Error("Le montant payé dépasse le montant restant.");
+    checkMobileMoneyReference(payment.methodePaiement, amount, payment.referencePaiement);
+
+    const entry = {
+      id: newId(),
+      datePaiement: isMissing(payment.datePaiement) ? todayIso() : asText(payment.datePaiement),
+      montant: amount,
+    } as PaymentEntry;
+    // Left out when not given: the read takes an entry without a method as "Cash".
+    if (!isMissing(payment.methodePaiement)) entry.methodePaiement = payment.methodePaiement as PaymentMethod;
+    const reference = asText(payment.referencePaiement).trim();
+    if (reference) entry.referencePaiement = reference;
+    const note = asText(payment.note).trim();
+    if (note) entry.note = note;
+    record.paiements.push(entry);
+
+    record.montantPaye = record.paiements.reduce((sum, paid) => sum + paid.montant, 0);
+    record.montantRestant = Math.max(record.montantDu - record.montantPaye, 0);
+    record.statut = paymentStatus(record.montantDu, record.montantPaye);
+    const { datesPrevues } = payment;
+    if (Array.isArray(datesPrevues) || (typeof datesPrevues === "string" && datesPrevues !== "")) {
+      record.datesPrevues = normalizePlannedDates(datesPrevues);
+    }
+    const invoice = record.invoiceId ? db.invoices.find((candidate) => candidate.id === record.invoiceId) : undefined;
+    if (invoice) invoice.statut = record.montantRestant === 0 ? "Payé" : "Non Payé";
+    writeDatabase(db);
+    return record;
+  },
+
+  /** The invoice that names the record, and the consultation it came from, stay. */
+  async deletePaymentRecord(id: string): Promise<true> {
+    const db = readDatabase();
+    db.payments = db.payments.filter((record) => record.id !== id);
+    writeDatabase(db);
+    return true;
+  },
+
+  /** One alert per planned day that has come (today included) of a record with something remaining. */
+  async getDuePaymentAlerts(): Promise<DuePaymentAlert[]> {
+    const today = todayIso();
+    const alerts: DuePaymentAlert[] = [];
+    for (const record of readDatabase().payments) {
+      if (!(record.montantRestant > 0)) continue;
+      for (const datePrevue of record.datesPrevues) {
+        if (datePrevue === "" || datePrevue > today) continue;
+        alerts.push({
+          id: `${record.id}-${datePrevue}`,
+          patientNom: record.patientNom,
+          montantRestant: record.montantRestant,
+          datePrevue,
+        });
+      }
+    }
+    // Stable: equal days keep the order of the records and of their dates.
+    return alerts.sort((a, b) => (a.datePrevue < b.datePrevue ? -1 : a.datePrevue > b.datePrevue ? 1 : 0));
+  },
+
+  async getStats(): Promise<ClinicStats> {
+    const db = readDatabase();
+    const today = todayIso();
+    return {
+      totalPatients: db.patients.length,
+      todayAppts: db.appointments.filter((appointment) => appointment.date === today).length,
+      duePayments: db.payments.filter((record) => record.montantRestant > 0).length,
+      revenueToday: db.payments
+        .filter((record) => record.dateCreation === today)
+        .reduce((sum, record) => sum + record.montantPaye, 0),
+      settings: db.settings,
+    };
+  },
+};

@@ -1,0 +1,177 @@
+// Suppliers and purchase orders. Receiving an order is the only way these
+// operations change the stock: it adds each line's units and updates or
+// creates the medication the line names.
+import { readDatabase, writeDatabase } from "./document";
+import { updateOrCreateMedication } from "./domain";
+import type { PurchaseOrder, PurchaseOrderLine, PurchaseOrderStatus, Supplier } from "./model";
+import { normalizePurchaseOrderLine } from "./normalizers";
+import { newId, pushStockMovement, todayIso } from "./rules";
+import { asRecord, asText, isMissing } from "./values";
+
+export const SUPPLIER_NAME_REQUIRED = "Veuillez saisir le nom du fournisseur.";
+export const ORDER_NOT_FOUND = "Bon de commande introuvable.";
+
+const OPTIONAL_SUPPLIER_FIELDS = ["telephone", "email", "adresse", "nif", "stat", "notes"] as const;
+
+export type SupplierInput = Partial<Omit<Supplier, "id" | "dateCreation">>;
+
+export interface PurchaseOrderInput {
+  fournisseurId?: string;
+  date?: string;
+  dateLivraisonPrevue?: string;
+  statut?: PurchaseOrderStatus | string;
+  observations?: string;
+  /** Lines as the order form builds them; each is read like a stored line. */
+  items?: Partial<PurchaseOrderLine>[];
+}
+
+/** The supplier with its optional texts trimmed, empty ones left out, in stored key order. */
+function supplierRecord(id: string, nom: string, fields: SupplierInput, dateCreation: string): Supplier {
+  const supplier = { id, nom } as Supplier;
+  for (const key of OPTIONAL_SUPPLIER_FIELDS) {
+    const value = asText(fields[key]).trim();
+    if (value) supplier[key] = value;
+  }
+  supplier.dateCreation = dateCreation;
+  return supplier;
+}
+
+export const purchasingOperations = {
+  async getSuppliers(): Promise<Supplier[]> {
+    return readDatabase().suppliers.sort((a, b) => a.nom.localeCompare(b.nom));
+  },
+
+  async addSupplier(input: SupplierInput): Promise<Supplier> {
+    const nom = asText(input.nom).trim();
+    if (nom === "") throw new Error(SUPPLIER_NAME_REQUIRED);
+    const db = readDatabase();
+    const supplier = supplierRecord(newId(), nom, input, todayIso());
+    db.suppliers.unshift(supplier);
+    writeDatabase(db);
+    return supplier;
+  },
+
+  /**
+   * Replaces the supplier's fields: an optional text that the changes leave
+   * out is removed. Orders keep the supplier name they were made with.
+   */
+  async updateSupplier(id: string, changes: SupplierInput & Partial<Pick<Supplier, "id" | "dateCreation">>): Promise<Supplier> {
+    const db = readDatabase();
+    const index = db.suppliers.findIndex((supplier) => supplier.id === id);
+    if (index < 0) throw new Error("Fournisseur introuvable.");
+    const current = db.suppliers[index];
+    const nom = asText(changes.nom === undefined ? current.nom : changes.nom).trim();
+    if (nom === "") throw new Error(SUPPLIER_NAME_REQUIRED);
+    const updated = supplierRecord(changes.id ?? current.id, nom, changes, changes.dateCreation ?? current.dateCreation);
+    db.suppliers[index] = updated;
+    writeDatabase(db);
+    return updated;
+  },
+
+  /** Refused while an order that is not cancelled names the supplier. */
+  async deleteSupplier(id: string): Promise<true> {
+    const db = readDatabase();
+    if (db.purchaseOrders.some((order) => order.fournisseurId === id && order.statut !== "Annulé")) {
+      throw new Error(
+        "Ce fournisseur est utilisé dans un bon de commande. Supprimez ou annulez d’abord les bons concernés.",
+      );
+    }
+    db.suppliers = db.suppliers.filter((supplier) => supplier.id !== id);
+    writeDatabase(db);
+    return true;
+  },
+
+  async getPurchaseOrders(): Promise<PurchaseOrder[]> {
+    return readDatabase().purchaseOrders;
+  },
+
+  /** Lines without a name or without units are dropped; the total is that of the kept lines. */
+  async addPurchaseOrder(input: PurchaseOrderInput): Promise<PurchaseOrder> {
+    const db = readDatabase();
+    const fournisseurId = asText(input.fournisseurId);
+    const supplier = fournisseurId ? db.suppliers.find((candidate) => candidate.id === fournisseurId) : undefined;
+    if (!supplier) throw new Error("Veuillez sélectionner un fournisseur.");
+    // The name is tested on the line as sent: the read rule would call a nameless line "Médicament".
+    const items = (Array.isArray(input.items) ? input.items : [])
+      .filter((line) => asText(asRecord(line).nom).trim() !== "")
+      .map(normalizePurchaseOrderLine)
+      .filter((line) => line.quantiteUnites > 0);
+    if (items.length === 0) throw new Error("Veuillez ajouter au moins un médicament dans le bon de commande.");
+
+    const order = {
+      id: newId(),
+      fournisseurId: supplier.id,
+      fournisseurNom: supplier.nom,
+      date: isMissing(input.date) ? todayIso() : asText(input.date),
+    } as PurchaseOrder;
+    const dateLivraisonPrevue = asText(input.dateLivraisonPrevue).trim();
+    if (dateLivraisonPrevue) order.dateLivraisonPrevue = dateLivraisonPrevue;
+    order.statut = (isMissing(input.statut) ? "Commandé" : asText(input.statut)) as PurchaseOrderStatus;
+    order.items = items;
+    order.total = items.reduce((sum, line) => sum + line.total, 0);
+    const observations = asText(input.observations).trim();
+    if (observations) order.observations = observations;
+
+    db.purchaseOrders.unshift(order);
+    writeDatabase(db);
+    return order;
+  },
+
+  /** Never touches the stock; a received order cannot leave "Reçu". */
+  async updatePurchaseOrderStatus(id: string, statut: string): Promise<PurchaseOrder> {
+    const db = readDatabase();
+    const order = db.purchaseOrders.find((candidate) => candidate.id === id);
+    if (!order) throw new Error(ORDER_NOT_FOUND);
+    if (order.statut === "Reçu" && statut !== "Reçu") {
+      throw new Error("Un bon déjà reçu ne peut plus être remis en attente, car le stock a déjà été mis à jour.");
+    }
+    order.statut = statut as PurchaseOrderStatus;
+    writeDatabase(db);
+    return order;
+  },
+
+  /** Adds every line's units to the stock, in line order; a second receipt changes nothing. */
+  async receivePurchaseOrder(id: string): Promise<PurchaseOrder> {
+    const db = readDatabase();
+    const order = db.purchaseOrders.find((candidate) => candidate.id === id);
+    if (!order) throw new Error(ORDER_NOT_FOUND);
+    if (order.statut === "Reçu") return order;
+    if (order.statut === "Annulé") throw new Error("Impossible de réceptionner un bon de commande annulé.");
+
+    const today = todayIso();
+    for (const line of order.items) {
+      // A medication created by one line is found by name by the lines after it.
+      const medication = updateOrCreateMedication(db, line);
+      const units = Math.max(line.quantiteUnites, 0);
+      if (units > 0) {
+        medication.stock = Math.max(medication.stock + units, 0);
+        medication.lastStockUpdate = today;
+        pushStockMovement(db, {
+          medicationId: medication.id,
+          medicationNom: medication.nom,
+          date: today,
+          type: "ENTREE",
+          quantite: units,
+          stockApres: medication.stock,
+          source: "Bon de commande",
+          purchaseOrderId: order.id,
+          observation: `Réception du bon de commande ${order.id.toUpperCase()}`,
+        });
+      }
+    }
+    order.statut = "Reçu";
+    writeDatabase(db);
+    return order;
+  },
+
+  /** Refused for a received order, whose units are already in the stock. */
+  async deletePurchaseOrder(id: string): Promise<true> {
+    const db = readDatabase();
+    if (db.purchaseOrders.some((order) => order.id === id && order.statut === "Reçu")) {
+      throw new Error("Impossible de supprimer un bon déjà reçu, car il a déjà modifié le stock.");
+    }
+    db.purchaseOrders = db.purchaseOrders.filter((order) => order.id !== id);
+    writeDatabase(db);
+    return true;
+  },
+};
