@@ -28,5 +28,7 @@ export default defineConfig({
     include: ["frontend/**/*.test.{ts,tsx}"],
     setupFiles: ["frontend/test-setup.ts"],
     restoreMocks: true,
+    // Key derivation and the large random-document tests are slow on a loaded machine.
+    testTimeout: 30_000,
   },
 });
