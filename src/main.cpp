@@ -1,1 +1,40 @@
-int main() { return 0; }
+// The host's start-up: the shared close flag, the two handlers, the packaged
+// context built on its own thread, then the shell's run on the main thread.
+#include <atomic>
+#include <iostream>
+#include <memory>
+
+#include "close_guard/close_guard.h"
+#include "commands/commands.h"
+#include "config/embedded_files.h"
+#include "config/packaged_config.h"
+#include "shell/shell.h"
+#include "startup/startup_thread.h"
+
+int main() {
+  auto close_approved = std::make_shared<std::atomic<bool>>(false);
+  std::shared_ptr<std::atomic<bool>> guard_reference = close_approved;
+
+  shell::Builder builder;
+  builder.command_handler(command_handler);
+  builder.on_window_event([guard_reference](shell::Window& window, shell::WindowEvent& event) {
+    close_guard(*guard_reference, window, event);
+  });
+
+  auto context = startup::build_on_startup_thread<shell::Context>(
+      "gen-app-context", [] { return config::build_packaged_config(config::embedded_ui_files()); });
+  if (!context) {
+    if (context.error() == startup::ThreadFailure::CannotCreate)
+      std::cerr << "unable to create thread with 8MiB stack\n";
+    else
+      std::cerr << "le contexte d'application généré a échoué pendant sa création\n";
+    return 101;
+  }
+
+  auto ran = builder.run(std::move(context).value());
+  if (!ran) {
+    std::cerr << "erreur pendant le lancement de Tessaroune: " << ran.error() << '\n';
+    return 101;
+  }
+  return 0;
+}

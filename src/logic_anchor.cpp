@@ -1,1 +1,0 @@
-// Keeps the logic library non-empty before its first module lands.

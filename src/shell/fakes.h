@@ -1,0 +1,106 @@
+// Stand-ins for the shell's runtime objects, so host logic can be tested
+// without a window: arguments from a table, a responder that records its
+// answer, an app handle with a chosen data folder, a window that records
+// close calls.
+#pragma once
+
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <variant>
+
+#include "shell/json.h"
+#include "shell/scripted_dialogs.h"
+#include "shell/shell.h"
+
+namespace shell::fakes {
+
+// An argument that is not a text, kept as its JSON text (e.g. "42", "null").
+struct NotText {
+  std::string json;
+};
+
+class MapArgs : public CommandArgs {
+ public:
+  using Value = std::variant<std::string, NotText>;
+  MapArgs() = default;
+  MapArgs(std::initializer_list<std::pair<const std::string, Value>> values) : values_(values) {}
+
+  Result<std::string, ArgProblem> text(std::string_view key) const override {
+    auto it = values_.find(std::string(key));
+    if (it == values_.end()) return err(ArgProblem::Missing);
+    if (auto* s = std::get_if<std::string>(&it->second)) return *s;
+    return err(ArgProblem::NotText);
+  }
+  std::string json() const override {
+    std::string out = "{";
+    for (const auto& [key, value] : values_) {
+      if (out.size() > 1) out += ",";
+      out += json_quote(key) + ":";
+      if (auto* s = std::get_if<std::string>(&value)) out += json_quote(*s);
+      else out += std::get<NotText>(value).json;
+    }
+    return out + "}";
+  }
+
+ private:
+  std::map<std::string, Value> values_;
+};
+
+class RecordingResponder : public Responder {
+ public:
+  enum class Outcome { None, Json, Text, Error };
+  void resolve_json(std::string json) override { answer(Outcome::Json, std::move(json)); }
+  void resolve_text(std::string text) override { answer(Outcome::Text, std::move(text)); }
+  void reject(std::string error_text) override { answer(Outcome::Error, std::move(error_text)); }
+  bool answered() const override { return outcome != Outcome::None; }
+
+  Outcome outcome = Outcome::None;
+  std::string value;  // JSON text, text, or error text
+  int answers = 0;    // how many times an answer was attempted
+
+ private:
+  void answer(Outcome o, std::string v) {
+    ++answers;
+    if (answered()) return;
+    outcome = o;
+    value = std::move(v);
+  }
+};
+
+class FakeApp : public AppHandle {
+ public:
+  FakeApp(std::string identifier, Result<std::filesystem::path> data_dir,
+          std::shared_ptr<Dialogs> dialogs = std::make_shared<ScriptedDialogs>())
+      : identifier_(std::move(identifier)), data_dir_(std::move(data_dir)), dialogs_(std::move(dialogs)) {}
+
+  const std::string& identifier() const override { return identifier_; }
+  Result<std::filesystem::path> local_data_dir() const override { return data_dir_; }
+  Dialogs& dialogs() override { return *dialogs_; }
+
+ private:
+  std::string identifier_;
+  Result<std::filesystem::path> data_dir_;
+  std::shared_ptr<Dialogs> dialogs_;
+};
+
+class FakeWindow : public Window {
+ public:
+  FakeWindow(AppHandle& app, std::string label = "main") : app_(app), label_(std::move(label)) {}
+  const std::string& label() const override { return label_; }
+  Result<void> close() override {
+    ++close_calls;
+    return {};
+  }
+  AppHandle& app() override { return app_; }
+
+  int close_calls = 0;
+
+ private:
+  AppHandle& app_;
+  std::string label_;
+};
+
+}  // namespace shell::fakes

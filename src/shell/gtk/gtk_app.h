@@ -1,0 +1,65 @@
+// The GTK 3 + WebKitGTK 4.1 back end of the shell. Builder::run uses it; the
+// end-to-end harness uses it directly to reach the web view.
+#pragma once
+
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "shell/call_queue.h"
+#include "shell/gtk/gobject_ptr.h"
+#include "shell/shell.h"
+
+namespace shell::gtk {
+
+// The app origin: the page is served at kOrigin + "/".
+inline constexpr std::string_view kScheme = "app";
+inline constexpr std::string_view kOrigin = "app://localhost";
+
+class MainWindow;
+
+class App : public AppHandle {
+ public:
+  // Initialises GTK, creates the configured windows and starts loading their
+  // pages; returns at once. Fails when there is no display.
+  static Result<std::unique_ptr<App>> start(const Builder& builder, Context context);
+  ~App() override;
+  App(const App&) = delete;
+  App& operator=(const App&) = delete;
+
+  const std::string& identifier() const override { return context_.config.identifier; }
+  Result<std::filesystem::path> local_data_dir() const override;
+  Dialogs& dialogs() override { return *dialogs_; }
+
+  // The window of that label, or nullptr once it has closed.
+  GtkWindow* gtk_window(std::string_view label = "main") const;
+  WebKitWebView* web_view(std::string_view label = "main") const;
+  bool all_windows_closed() const;
+
+  // Internal, for the back end's windows.
+  const Context& context() const { return context_; }
+  WebKitWebContext* web_context() const { return web_context_.get(); }
+  CallQueue& calls() { return calls_; }
+  void deliver_window_event(Window& window, WindowEvent& event);
+  void handle_command(GObjectPtr<JSCValue> message, WebKitScriptMessageReply* reply);
+  void window_destroyed(MainWindow* window);
+
+ private:
+  App(const Builder& builder, Context context);
+  void create_web_context();
+
+  Context context_;
+  CommandHandler command_handler_;
+  std::vector<WindowEventHandler> window_event_handlers_;
+  std::shared_ptr<Dialogs> dialogs_;
+  CallQueue calls_;
+  GObjectPtr<WebKitWebContext> web_context_;
+  std::vector<std::unique_ptr<MainWindow>> windows_;
+  std::vector<std::unique_ptr<MainWindow>> closed_windows_;
+};
+
+}  // namespace shell::gtk

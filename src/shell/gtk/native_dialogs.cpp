@@ -1,0 +1,89 @@
+// Parentless GTK dialogs; each runs its own loop until answered.
+#include <gtk/gtk.h>
+
+#include "shell/gtk/gobject_ptr.h"
+#include "shell/shell.h"
+
+namespace shell {
+namespace {
+
+using gtk::GCharPtr;
+using gtk::GErrorPtr;
+
+std::filesystem::path with_default_extension(std::filesystem::path path, const FileFilter& filter) {
+  if (!filter.extensions.empty() && !path.filename().has_extension())
+    path += "." + filter.extensions.front();
+  return path;
+}
+
+std::optional<std::filesystem::path> run_file_chooser(const FileDialogOptions& options,
+                                                      GtkFileChooserAction action,
+                                                      const char* accept_label) {
+  GtkWidget* dialog = gtk_file_chooser_dialog_new(options.title.c_str(), nullptr, action, "_Annuler",
+                                                  GTK_RESPONSE_CANCEL, accept_label,
+                                                  GTK_RESPONSE_ACCEPT, nullptr);
+  GtkFileChooser* chooser = GTK_FILE_CHOOSER(dialog);
+  gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_ACCEPT);
+  GtkFileFilter* filter = gtk_file_filter_new();
+  gtk_file_filter_set_name(filter, options.filter.name.c_str());
+  if (options.filter.extensions.empty()) gtk_file_filter_add_pattern(filter, "*");
+  for (const auto& extension : options.filter.extensions)
+    gtk_file_filter_add_pattern(filter, ("*." + extension).c_str());
+  gtk_file_chooser_add_filter(chooser, filter);  // takes the floating reference
+  gtk_file_chooser_set_filter(chooser, filter);
+  if (action == GTK_FILE_CHOOSER_ACTION_SAVE) {
+    gtk_file_chooser_set_do_overwrite_confirmation(chooser, TRUE);
+    if (options.default_name) gtk_file_chooser_set_current_name(chooser, options.default_name->c_str());
+  }
+  std::optional<std::filesystem::path> chosen;
+  if (gtk_dialog_run(GTK_DIALOG(dialog)) == GTK_RESPONSE_ACCEPT) {
+    GCharPtr file(gtk_file_chooser_get_filename(chooser));
+    if (file) chosen = std::filesystem::path(file.get());
+  }
+  gtk_widget_destroy(dialog);
+  if (chosen && action == GTK_FILE_CHOOSER_ACTION_SAVE)
+    chosen = with_default_extension(*chosen, options.filter);
+  return chosen;
+}
+
+class NativeDialogs : public Dialogs {
+ public:
+  std::optional<std::filesystem::path> save_file(const FileDialogOptions& options) override {
+    return run_file_chooser(options, GTK_FILE_CHOOSER_ACTION_SAVE, "_Enregistrer");
+  }
+  std::optional<std::filesystem::path> open_file(const FileDialogOptions& options) override {
+    return run_file_chooser(options, GTK_FILE_CHOOSER_ACTION_OPEN, "_Ouvrir");
+  }
+  MessageAnswer message(const std::string& title, const std::string& text,
+                        MessageButtons buttons) override {
+    GtkWidget* box = gtk_message_dialog_new(
+        nullptr, GTK_DIALOG_MODAL, GTK_MESSAGE_INFO,
+        buttons == MessageButtons::Ok ? GTK_BUTTONS_OK : GTK_BUTTONS_OK_CANCEL, "%s", text.c_str());
+    gtk_window_set_title(GTK_WINDOW(box), title.c_str());
+    gtk_dialog_set_default_response(GTK_DIALOG(box), GTK_RESPONSE_OK);
+    // Focus on OK, so that Enter answers OK whichever button comes first.
+    if (GtkWidget* ok = gtk_dialog_get_widget_for_response(GTK_DIALOG(box), GTK_RESPONSE_OK))
+      gtk_widget_grab_focus(ok);
+    // Escape and the window's close answer GTK_RESPONSE_DELETE_EVENT: Cancel.
+    int response = gtk_dialog_run(GTK_DIALOG(box));
+    gtk_widget_destroy(box);
+    return response == GTK_RESPONSE_OK ? MessageAnswer::Ok : MessageAnswer::Cancel;
+  }
+  void open_external(const std::filesystem::path& file) override {
+    GCharPtr uri(g_filename_to_uri(file.c_str(), nullptr, nullptr));
+    GError* raw = nullptr;
+    if (!uri || !g_app_info_launch_default_for_uri(uri.get(), nullptr, &raw)) {
+      GErrorPtr error(raw);
+      message("MESSAGE IMPORTANT",
+              std::string("Ouverture du document impossible: ") +
+                  (error ? error->message : "chemin invalide"),
+              MessageButtons::Ok);
+    }
+  }
+};
+
+}  // namespace
+
+std::shared_ptr<Dialogs> native_dialogs() { return std::make_shared<NativeDialogs>(); }
+
+}  // namespace shell

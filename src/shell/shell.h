@@ -1,0 +1,218 @@
+// The desktop application shell: one window with an embedded web view, the
+// embedded UI files, the page-to-host command bridge, close requests, the
+// per-user data folder and the native dialogs. The host's logic sees only this
+// header (and the small ones it includes); the toolkit stays in a back end
+// (src/shell/gtk/). Everything here runs on the main thread.
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "shell/context.h"
+#include "shell/result.h"
+
+namespace shell {
+
+// ---------------------------------------------------------------------------
+// Native dialogs and message boxes. All are parentless and block until answered.
+
+// One named file type, e.g. {"Base SQLite Tessaroune", {"sqlite3", "db"}}.
+// The first extension is the default one: a name chosen without any extension
+// receives it. The filter is the only one offered (no "all files" entry).
+struct FileFilter {
+  std::string name;
+  std::vector<std::string> extensions;  // without the dot
+};
+
+struct FileDialogOptions {
+  std::string title;
+  FileFilter filter;
+  std::optional<std::string> default_name;  // save dialogs only
+};
+
+enum class MessageButtons { Ok, OkCancel };
+enum class MessageAnswer { Ok, Cancel };  // closing the box counts as Cancel
+
+class Dialogs {
+ public:
+  virtual ~Dialogs() = default;
+  // The chosen path, or nothing when cancelled.
+  virtual std::optional<std::filesystem::path> save_file(const FileDialogOptions& options) = 0;
+  virtual std::optional<std::filesystem::path> open_file(const FileDialogOptions& options) = 0;
+  // A box with an information icon; OK is the default button (Enter answers
+  // OK, Escape Cancel).
+  virtual MessageAnswer message(const std::string& title, const std::string& text,
+                                MessageButtons buttons) = 0;
+  // Shows a document outside the app window, with the desktop's default application.
+  virtual void open_external(const std::filesystem::path& file) = 0;
+};
+
+// The toolkit's native dialogs (defined by the back end).
+std::shared_ptr<Dialogs> native_dialogs();
+
+// ---------------------------------------------------------------------------
+// The application handle, given to every command and window-event call.
+
+class AppHandle {
+ public:
+  virtual ~AppHandle() = default;
+  virtual const std::string& identifier() const = 0;
+  // The per-user local data folder of the application ($XDG_DATA_HOME, else
+  // ~/.local/share, joined with the identifier). Not created here. Fails with
+  // the shell's own description when no base folder can be found.
+  virtual Result<std::filesystem::path> local_data_dir() const = 0;
+  virtual Dialogs& dialogs() = 0;
+};
+
+// The resolution behind AppHandle::local_data_dir, from the two variables
+// (nullptr when unset). Relative or empty values are ignored, as XDG says.
+Result<std::filesystem::path> resolve_local_data_dir(const std::string& identifier,
+                                                     const char* xdg_data_home,
+                                                     const char* home);
+
+// ---------------------------------------------------------------------------
+// Page commands: invoke(name, args) in the page becomes one CommandRequest.
+
+enum class ArgProblem { Missing, NotText };
+
+// The named arguments the page sent (always a JSON object by the time the
+// handler sees it; the shell refuses anything else with its argument error).
+class CommandArgs {
+ public:
+  virtual ~CommandArgs() = default;
+  // The argument `key` when it is a JSON string; else whether it is missing
+  // (absent or undefined) or not a text (null, number, object, ...).
+  virtual Result<std::string, ArgProblem> text(std::string_view key) const = 0;
+  // The whole argument object as JSON text.
+  virtual std::string json() const = 0;
+};
+
+// Answers the page's call once; later answers are ignored.
+class Responder {
+ public:
+  virtual ~Responder() = default;
+  // Resolves with a JSON value given as JSON text (e.g. "null", "[1,2]").
+  virtual void resolve_json(std::string json) = 0;
+  // Resolves with a JSON string holding `text` exactly.
+  virtual void resolve_text(std::string text) = 0;
+  void resolve_null() { resolve_json("null"); }
+  // Rejects with the error text itself (a string, not an Error object).
+  virtual void reject(std::string error_text) = 0;
+  virtual bool answered() const = 0;
+};
+
+// The shell's own error texts.
+std::string not_found_error(std::string_view command);
+std::string argument_error(std::string_view command, std::string_view key, ArgProblem problem);
+std::string arguments_not_object_error(std::string_view command);
+std::string shell_command_denied_error(std::string_view command);
+
+class CommandRequest {
+ public:
+  CommandRequest(std::string name, const CommandArgs& args, Responder& responder, AppHandle& app)
+      : name_(std::move(name)), args_(args), responder_(responder), app_(app) {}
+
+  const std::string& name() const { return name_; }
+  const CommandArgs& args() const { return args_; }
+  Responder& responder() { return responder_; }
+  AppHandle& app() { return app_; }
+
+  // Rejects the call with the shell's argument error for `key`.
+  void reject_argument(std::string_view key, ArgProblem problem) {
+    responder_.reject(argument_error(name_, key, problem));
+  }
+
+ private:
+  std::string name_;
+  const CommandArgs& args_;
+  Responder& responder_;
+  AppHandle& app_;
+};
+
+// Called for every page command that is not one of the shell's own. Returns
+// whether it handled the request; for false the shell answers the page with
+// not_found_error. A handled request should be answered before returning (the
+// shell resolves with null otherwise). Requests are delivered one at a time,
+// in the order the page sent them, never re-entrantly.
+using CommandHandler = std::function<bool(CommandRequest&)>;
+
+// ---------------------------------------------------------------------------
+// Windows and their events.
+
+class Window {
+ public:
+  virtual ~Window() = default;
+  virtual const std::string& label() const = 0;  // "main"
+  // Closes the window: raises a new close request (delivered to the
+  // window-event handler, after the current call returns) before it goes.
+  virtual Result<void> close() = 0;
+  virtual AppHandle& app() = 0;
+};
+
+class WindowEvent {
+ public:
+  enum class Kind { CloseRequested, Focused, Unfocused, Destroyed };
+
+  explicit WindowEvent(Kind kind) : kind_(kind) {}
+  Kind kind() const { return kind_; }
+  bool is_close_request() const { return kind_ == Kind::CloseRequested; }
+  // Holds a close request: the window stays open. No effect on other events.
+  void prevent_close() {
+    if (is_close_request()) prevented_ = true;
+  }
+  bool close_prevented() const { return prevented_; }
+
+ private:
+  Kind kind_;
+  bool prevented_ = false;
+};
+
+// Called for every event of every window, never re-entrantly: a close request
+// that comes while a handler call (or a command) is still running is held and
+// delivered once that call has returned.
+using WindowEventHandler = std::function<void(Window&, WindowEvent&)>;
+
+// ---------------------------------------------------------------------------
+// The application.
+
+class Builder {
+ public:
+  Builder() = default;  // the shell's defaults: native dialogs, no handlers
+
+  Builder& command_handler(CommandHandler handler) {
+    command_handler_ = std::move(handler);
+    return *this;
+  }
+  Builder& on_window_event(WindowEventHandler handler) {
+    window_event_handlers_.push_back(std::move(handler));
+    return *this;
+  }
+  // Replaces the native dialogs (tests plug scripted ones).
+  Builder& dialogs(std::shared_ptr<Dialogs> dialogs) {
+    dialogs_ = std::move(dialogs);
+    return *this;
+  }
+
+  // Opens the configured windows and runs the event loop on the calling
+  // thread until the last window has closed. Fails, with the shell's own
+  // description, when the shell cannot start (no display, for instance).
+  Result<void> run(Context context);
+
+  const CommandHandler& command_handler() const { return command_handler_; }
+  const std::vector<WindowEventHandler>& window_event_handlers() const {
+    return window_event_handlers_;
+  }
+  std::shared_ptr<Dialogs> dialogs() const { return dialogs_; }
+
+ private:
+  CommandHandler command_handler_;
+  std::vector<WindowEventHandler> window_event_handlers_;
+  std::shared_ptr<Dialogs> dialogs_;
+};
+
+}  // namespace shell

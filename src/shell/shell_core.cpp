@@ -1,0 +1,41 @@
+// The toolkit-free parts of the shell: error texts, the data folder, versions.
+#include <string>
+
+#include "shell/shell.h"
+
+namespace shell {
+
+std::string Version::text() const {
+  return std::to_string(major) + "." + std::to_string(minor) + "." + std::to_string(patch);
+}
+
+std::string not_found_error(std::string_view command) {
+  return "Commande introuvable: " + std::string(command);
+}
+
+std::string argument_error(std::string_view command, std::string_view key, ArgProblem problem) {
+  std::string what = problem == ArgProblem::Missing ? " est absent" : " n'est pas un texte";
+  return "Argument invalide pour " + std::string(command) + ": " + std::string(key) + what;
+}
+
+std::string arguments_not_object_error(std::string_view command) {
+  return "Arguments invalides pour " + std::string(command) + ": un objet est attendu";
+}
+
+std::string shell_command_denied_error(std::string_view command) {
+  return "Commande du shell non autorisée: " + std::string(command);
+}
+
+namespace {
+bool usable_base(const char* value) { return value != nullptr && value[0] == '/'; }
+}  // namespace
+
+Result<std::filesystem::path> resolve_local_data_dir(const std::string& identifier,
+                                                     const char* xdg_data_home,
+                                                     const char* home) {
+  if (usable_base(xdg_data_home)) return std::filesystem::path(xdg_data_home) / identifier;
+  if (usable_base(home)) return std::filesystem::path(home) / ".local" / "share" / identifier;
+  return err("dossier de données local introuvable (ni XDG_DATA_HOME ni HOME n'indiquent un chemin absolu)");
+}
+
+}  // namespace shell

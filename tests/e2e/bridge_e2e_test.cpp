@@ -1,0 +1,117 @@
+// The page bridge as the page sees it: answers, errors, and who can reach it.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "e2e/harness.h"
+
+namespace {
+
+using e2e::js_string;
+
+// Starts the app with a handler that records every command it sees (but the
+// host commands that the UI sends by itself) and answers a few test commands.
+struct RecordingApp {
+  std::vector<std::string> seen;
+  e2e::Harness app;
+
+  explicit RecordingApp(const std::string& nasty = "") {
+    app.builder().command_handler([this, nasty](shell::CommandRequest& request) {
+      if (request.name().find("_app_state") == std::string::npos) seen.push_back(request.name());
+      if (request.name() == "echo_text") {
+        auto text = request.args().text("value");
+        if (!text) request.reject_argument("value", text.error());
+        else request.responder().resolve_text(*text);
+        return true;
+      }
+      if (request.name() == "answer_nasty") return request.responder().resolve_text(nasty), true;
+      if (request.name() == "fail_nasty") return request.responder().reject(nasty), true;
+      if (request.name() == "answer_json") return request.responder().resolve_json("{\"n\":[1,2.5,null]}"), true;
+      if (request.name() == "answer_nothing") return true;
+      return false;
+    });
+    app.start();
+  }
+
+  // Calls invoke in the page and describes the outcome: "ok:<json>" or
+  // "rejected:<typeof>:<value>".
+  std::string call(const std::string& command, const std::string& args_js = "{}") {
+    auto outcome = app.js(
+        "try { const v = await window.__TESSAROUNE_INTERNALS__.invoke(" + js_string(command) + ", " + args_js +
+        "); return 'ok:' + JSON.stringify(v); } catch (e) { return 'rejected:' + typeof e + ':' + e; }");
+    return outcome ? *outcome : "harness error: " + outcome.error();
+  }
+};
+
+TEST(BridgeE2e, AnswersReachThePageAsTheSameValues) {
+  const std::string nasty = "quote \" backslash \\ </script><script>alert(1)</script>\nline\r\n\u2028 tab\t é 🩺";
+  RecordingApp r(nasty);
+  EXPECT_EQ(r.call("answer_json"), "ok:{\"n\":[1,2.5,null]}");
+  EXPECT_EQ(r.call("answer_nothing"), "ok:null");
+  auto same = r.app.js("const v = await window.__TESSAROUNE__.invoke('answer_nasty', {}); return v === " +
+                       js_string(nasty) + " ? 'same' : 'different: ' + v;");
+  EXPECT_EQ(*same, "same");
+  auto rejected = r.app.js("try { await window.__TESSAROUNE__.invoke('fail_nasty', {}); return 'resolved'; } "
+                           "catch (e) { return typeof e === 'string' && e === " + js_string(nasty) +
+                           " ? 'same string' : 'different: ' + e; }");
+  EXPECT_EQ(*rejected, "same string");
+  EXPECT_EQ(r.call("echo_text", "{ value: 'a\\u0000b' }"), "ok:\"a\\u0000b\"");
+}
+
+TEST(BridgeE2e, ShellErrorsForUnknownNamesMalformedArgumentsAndShellCommands) {
+  RecordingApp r;
+  struct Case {
+    std::string command, args, expected;
+  } cases[] = {
+      {"no_such_command", "{}", "rejected:string:" + shell::not_found_error("no_such_command")},
+      {"echo_text", "{}", "rejected:string:" + shell::argument_error("echo_text", "value", shell::ArgProblem::Missing)},
+      {"echo_text", "{ value: 42 }", "rejected:string:" + shell::argument_error("echo_text", "value", shell::ArgProblem::NotText)},
+      {"echo_text", "{ value: null }", "rejected:string:" + shell::argument_error("echo_text", "value", shell::ArgProblem::NotText)},
+      {"echo_text", "null", "rejected:string:" + shell::arguments_not_object_error("echo_text")},
+      {"echo_text", "[1, 2]", "rejected:string:" + shell::arguments_not_object_error("echo_text")},
+      {"echo_text", "'text'", "rejected:string:" + shell::arguments_not_object_error("echo_text")},
+      {"shell:window|close", "{}", "rejected:string:" + shell::shell_command_denied_error("shell:window|close")},
+      {"echo_text", "{ value: 'x' }", "ok:\"x\""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(r.call(c.command, c.args), c.expected) << c.command << " " << c.args;
+  // Malformed calls and the shell's own commands never reach the handler.
+  EXPECT_EQ(r.seen, (std::vector<std::string>{"no_such_command", "echo_text", "echo_text", "echo_text", "echo_text"}));
+  EXPECT_EQ(r.call("echo_text", "{ f() {} }"), "rejected:string:Arguments invalides pour echo_text: The object can not be cloned.");
+}
+
+TEST(BridgeE2e, CallsAreAnsweredInTheOrderSent) {
+  RecordingApp r;
+  auto order = r.app.js(
+      "const invoke = window.__TESSAROUNE__.invoke;"
+      "const calls = []; for (let i = 0; i < 50; i++) calls.push(invoke('echo_text', { value: String(i) }));"
+      "return (await Promise.all(calls)).join(',');");
+  std::string expected;
+  for (int i = 0; i < 50; ++i) expected += (i ? "," : "") + std::to_string(i);
+  EXPECT_EQ(*order, expected);
+  EXPECT_EQ(r.seen.size(), 50u);
+}
+
+TEST(BridgeE2e, FramesAndForeignOriginsCannotReachTheHandler) {
+  RecordingApp r;
+  // Each frame reports what it can see of the bridge and tries the message
+  // handler directly.
+  const std::string probe =
+      "<script>const h = window.webkit && window.webkit.messageHandlers && window.webkit.messageHandlers.tessaroune;"
+      "let tried = 'no handler'; if (h) { try { h.postMessage({ command: 'from_frame', args: {} }); tried = 'posted'; } catch (e) { tried = 'threw'; } }"
+      "parent.postMessage('frame:' + typeof window.__TESSAROUNE__ + ',' + typeof window.__TESSAROUNE_INTERNALS__ + ',' + tried, '*');</script>";
+  auto report = r.app.js(
+      "const probe = " + js_string(probe) + ";"
+      "const reports = [];"
+      "const got = new Promise((resolve) => addEventListener('message', (e) => {"
+      "  if (typeof e.data === 'string' && e.data.startsWith('frame:')) { reports.push(e.data); if (reports.length === 3) resolve(); } }));"
+      "const srcdoc = document.createElement('iframe'); srcdoc.srcdoc = probe; document.body.append(srcdoc);"
+      "const sandboxed = document.createElement('iframe'); sandboxed.sandbox = 'allow-scripts'; sandboxed.srcdoc = probe; document.body.append(sandboxed);"
+      "const data = document.createElement('iframe'); data.src = 'data:text/html,' + encodeURIComponent(probe); document.body.append(data);"
+      "await got; return reports.sort().join('|');");
+  ASSERT_TRUE(report.ok()) << report.error();
+  EXPECT_EQ(*report, "frame:undefined,undefined,no handler|frame:undefined,undefined,no handler|frame:undefined,undefined,no handler");
+  r.app.pump(std::chrono::milliseconds(200));
+  EXPECT_TRUE(r.seen.empty());
+}
+
+}  // namespace

@@ -1,0 +1,94 @@
+// Files that leave the page: blob downloads through the save dialog, data:
+// documents opened outside the app.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "e2e/harness.h"
+
+namespace {
+
+using e2e::js_string;
+
+std::string read_text(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream out;
+  out << in.rdbuf();
+  return out.str();
+}
+
+const char* kDownload = R"JS(
+  const a = document.createElement('a');
+  a.href = URL.createObjectURL(new Blob([CONTENT], { type: 'application/json' }));
+  a.download = NAME;
+  document.body.append(a);
+  a.click();
+  a.remove();
+  return 'clicked';)JS";
+
+std::string download_script(const std::string& content, const std::string& name) {
+  std::string script = kDownload;
+  script.replace(script.find("CONTENT"), 7, js_string(content));
+  script.replace(script.find("NAME"), 4, js_string(name));
+  return script;
+}
+
+TEST(DocumentsE2e, ABlobDownloadIsOfferedInTheSaveDialogAndWrittenThere) {
+  e2e::Harness app;
+  auto target = app.root() / "chosen" / "sauvegarde.json";
+  std::filesystem::create_directories(target.parent_path());
+  { std::ofstream(target) << "older content, replaced"; }
+  app.dialogs().answer_file(target);
+  app.start();
+  const std::string content = "{\"db\":{},\"texte\":\"é \\\"q\\\"\"}";
+  ASSERT_TRUE(app.js(download_script(content, "tessaroune_sauvegarde_2026-01-02.json")).ok());
+  EXPECT_TRUE(app.pump_until([&] { return read_text(target) == content; }, std::chrono::seconds(10)))
+      << read_text(target);
+  auto calls = app.dialogs().calls();
+  ASSERT_EQ(calls.size(), 1u);
+  EXPECT_EQ(calls[0].kind, shell::ScriptedDialogs::Kind::Save);
+  EXPECT_EQ(calls[0].options.default_name, "tessaroune_sauvegarde_2026-01-02.json");
+  EXPECT_EQ(calls[0].options.filter.name, "Fichier JSON");
+  EXPECT_EQ(calls[0].options.filter.extensions, std::vector<std::string>{"json"});
+}
+
+TEST(DocumentsE2e, ACancelledDownloadWritesNothing) {
+  e2e::Harness app;
+  app.dialogs().answer_file(std::nullopt);
+  app.start();
+  ASSERT_TRUE(app.js(download_script("{}", "x.json")).ok());
+  EXPECT_TRUE(app.pump_until([&] { return app.dialogs().calls().size() == 1; }, std::chrono::seconds(10)));
+  app.pump(std::chrono::milliseconds(300));
+  // No failure box for a cancel, and the page stays.
+  EXPECT_EQ(app.dialogs().calls().size(), 1u);
+  EXPECT_EQ(*app.js("return location.origin;"), "app://localhost");
+}
+
+TEST(DocumentsE2e, ADataDocumentOpensOutsideTheAppWithoutAWindow) {
+  e2e::Harness app;
+  app.start();
+  auto count_toplevels = [] {
+    GList* toplevels = gtk_window_list_toplevels();
+    guint count = g_list_length(toplevels);
+    g_list_free(toplevels);
+    return count;
+  };
+  guint before = count_toplevels();
+  ASSERT_TRUE(app.js(R"JS(
+    const a = document.createElement('a');
+    a.href = 'data:application/pdf;base64,' + btoa('%PDF-1.4 fake');
+    a.target = '_blank';
+    document.body.append(a);
+    a.click();
+    return 'clicked';)JS").ok());
+  ASSERT_TRUE(app.pump_until([&] { return !app.dialogs().opened_externally().empty(); }, std::chrono::seconds(5)));
+  auto opened = app.dialogs().opened_externally().front();
+  EXPECT_EQ(opened.extension(), ".pdf");
+  EXPECT_EQ(read_text(opened), "%PDF-1.4 fake");
+  std::filesystem::remove(opened);
+  EXPECT_EQ(count_toplevels(), before);
+  EXPECT_EQ(*app.js("return location.origin;"), "app://localhost");
+}
+
+}  // namespace

@@ -1,0 +1,125 @@
+// The GTK dialogs themselves, answered by synthetic keys and responses.
+#include <gtest/gtest.h>
+#include <gtk/gtk.h>
+
+#include <functional>
+
+#include "shell/shell.h"
+
+namespace {
+
+// Runs `act` on the first dialog of type `type` once it is shown.
+void when_shown(GType type, std::function<void(GtkWidget*)> act) {
+  struct Job {
+    GType type;
+    std::function<void(GtkWidget*)> act;
+  };
+  g_timeout_add(
+      50,
+      [](gpointer data) -> gboolean {
+        auto* job = static_cast<Job*>(data);
+        GList* toplevels = gtk_window_list_toplevels();
+        GtkWidget* found = nullptr;
+        for (GList* l = toplevels; l; l = l->next)
+          if (G_TYPE_CHECK_INSTANCE_TYPE(l->data, job->type) && gtk_widget_get_mapped(GTK_WIDGET(l->data)))
+            found = GTK_WIDGET(l->data);
+        g_list_free(toplevels);
+        if (!found) return G_SOURCE_CONTINUE;
+        job->act(found);
+        delete job;
+        return G_SOURCE_REMOVE;
+      },
+      new Job{type, std::move(act)});
+}
+
+// Delivers a key press and release to the window, as the X server would.
+void press(GtkWidget* window, guint keyval) {
+  GdkDisplay* display = gtk_widget_get_display(window);
+  GdkDevice* keyboard = gdk_seat_get_keyboard(gdk_display_get_default_seat(display));
+  GdkKeymapKey* keys = nullptr;
+  gint count = 0;
+  gdk_keymap_get_entries_for_keyval(gdk_keymap_get_for_display(display), keyval, &keys, &count);
+  for (GdkEventType type : {GDK_KEY_PRESS, GDK_KEY_RELEASE}) {
+    GdkEvent* event = gdk_event_new(type);
+    event->key.window = GDK_WINDOW(g_object_ref(gtk_widget_get_window(window)));
+    event->key.send_event = TRUE;
+    event->key.time = GDK_CURRENT_TIME;
+    event->key.keyval = keyval;
+    event->key.hardware_keycode = count > 0 ? static_cast<guint16>(keys[0].keycode) : 0;
+    gdk_event_set_device(event, keyboard);
+    gtk_main_do_event(event);
+    gdk_event_free(event);
+  }
+  g_free(keys);
+}
+
+class NativeDialogs : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_TRUE(gtk_init_check(nullptr, nullptr)) << "no display"; }
+  std::shared_ptr<shell::Dialogs> dialogs = shell::native_dialogs();
+};
+
+TEST_F(NativeDialogs, MessageBoxKeysAndButtons) {
+  struct Case {
+    shell::MessageButtons buttons;
+    guint key;
+    shell::MessageAnswer expected;
+  } cases[] = {
+      {shell::MessageButtons::OkCancel, GDK_KEY_Return, shell::MessageAnswer::Ok},
+      {shell::MessageButtons::OkCancel, GDK_KEY_Escape, shell::MessageAnswer::Cancel},
+      {shell::MessageButtons::Ok, GDK_KEY_Return, shell::MessageAnswer::Ok},
+      {shell::MessageButtons::Ok, GDK_KEY_Escape, shell::MessageAnswer::Cancel},
+  };
+  for (const auto& c : cases) {
+    std::string title;
+    when_shown(GTK_TYPE_MESSAGE_DIALOG, [&](GtkWidget* box) {
+      title = gtk_window_get_title(GTK_WINDOW(box));
+      EXPECT_EQ(gtk_window_get_transient_for(GTK_WINDOW(box)), nullptr);
+      press(box, c.key);
+    });
+    EXPECT_EQ(dialogs->message("MESSAGE IMPORTANT", "texte", c.buttons), c.expected) << c.key;
+    EXPECT_EQ(title, "MESSAGE IMPORTANT");
+  }
+}
+
+TEST_F(NativeDialogs, SaveDialogOffersOneFilterAndAddsTheDefaultExtension) {
+  char pattern[] = "/tmp/tessaroune-dialog-XXXXXX";
+  std::string dir = mkdtemp(pattern);
+  shell::FileDialogOptions options{"Choisir", {"Base SQLite Tessaroune", {"sqlite3", "db"}}, "copie.sqlite3"};
+  struct Case {
+    const char* typed;
+    const char* expected;
+  } cases[] = {{"sans_extension", "sans_extension.sqlite3"}, {"autre.db", "autre.db"}, {"copie.sqlite3", "copie.sqlite3"}};
+  for (const auto& c : cases) {
+    std::string default_name;
+    int filters = -1;
+    when_shown(GTK_TYPE_FILE_CHOOSER_DIALOG, [&](GtkWidget* dialog) {
+      GtkFileChooser* chooser = GTK_FILE_CHOOSER(dialog);
+      gchar* name = gtk_file_chooser_get_current_name(chooser);
+      default_name = name ? name : "";
+      g_free(name);
+      GSList* list = gtk_file_chooser_list_filters(chooser);
+      filters = static_cast<int>(g_slist_length(list));
+      g_slist_free(list);
+      gtk_file_chooser_set_current_folder(chooser, dir.c_str());
+      gtk_file_chooser_set_current_name(chooser, c.typed);
+      // The chooser loads the folder first; answer once it has.
+      g_timeout_add(300, [](gpointer d) -> gboolean {
+        gtk_dialog_response(GTK_DIALOG(d), GTK_RESPONSE_ACCEPT);
+        return G_SOURCE_REMOVE;
+      }, dialog);
+    });
+    auto chosen = dialogs->save_file(options);
+    ASSERT_TRUE(chosen.has_value()) << c.typed;
+    EXPECT_EQ(chosen->string(), dir + "/" + c.expected);
+    EXPECT_EQ(default_name, "copie.sqlite3");
+    EXPECT_EQ(filters, 1);
+  }
+  when_shown(GTK_TYPE_FILE_CHOOSER_DIALOG, [](GtkWidget* dialog) {
+    press(dialog, GDK_KEY_Escape);
+  });
+  EXPECT_FALSE(dialogs->open_file(options).has_value());
+  std::filesystem::remove_all(dir);
+}
+
+}  // namespace
