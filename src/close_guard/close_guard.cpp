@@ -1,0 +1,54 @@
+#include "close_guard/close_guard.h"
+
+#include <optional>
+#include <string>
+
+#include "commands/commands.h"
+#include "state/copies.h"
+#include "state/error_text.h"
+#include "state/state_database.h"
+
+namespace {
+
+constexpr const char* box_title = "MESSAGE IMPORTANT";
+
+// What went wrong on the way, if anything; nothing for a cancel or a copy made.
+std::optional<state::Error> offer_copy(shell::AppHandle& app) {
+  auto live = state::database_path(app);
+  if (!live) return live.error();
+  // Creates the folder, the file and the table, so that there is a database
+  // to copy even on a first run; no connection stays open across the boxes.
+  if (auto db = state::open_database(app); !db) return db.error();
+
+  shell::Dialogs& dialogs = app.dialogs();
+  if (dialogs.message(box_title, "sauvegarde des modifications avant fermeture",
+                      shell::MessageButtons::OkCancel) != shell::MessageAnswer::Ok)
+    return std::nullopt;
+  auto chosen = dialogs.save_file(close_backup_dialog());
+  if (!chosen) return std::nullopt;
+  if (auto copied = state::copy_database(*live, *chosen, state::Failure::CloseCopy); !copied)
+    return copied.error();
+  return std::nullopt;
+}
+
+}  // namespace
+
+shell::FileDialogOptions close_backup_dialog() {
+  return {"Choisir l'emplacement de sauvegarde avant fermeture", commands::database_filter(),
+          "tessaroune_sauvegarde_fermeture.sqlite3"};
+}
+
+void close_guard(std::atomic<bool>& close_approved, shell::Window& window, shell::WindowEvent& event) {
+  if (!event.is_close_request()) return;
+  if (close_approved.load()) return;  // the guard has run: let the window go
+  event.prevent_close();
+
+  shell::AppHandle& app = window.app();
+  if (auto failure = offer_copy(app))
+    app.dialogs().message(box_title, "La sauvegarde avant fermeture a échoué : " + state::error_text(*failure),
+                          shell::MessageButtons::Ok);
+
+  // Set before the close is asked for, so that the new close request passes.
+  close_approved.store(true);
+  (void)window.close();
+}

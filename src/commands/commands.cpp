@@ -1,0 +1,95 @@
+#include "commands/commands.h"
+
+#include "state/copies.h"
+#include "state/error_text.h"
+#include "state/state_database.h"
+
+namespace commands {
+
+using state::Failure;
+using state::fail;
+using state::pass;
+using state::Result;
+
+shell::FileFilter database_filter() { return {"Base SQLite Tessaroune", {"sqlite3", "db"}}; }
+
+shell::FileDialogOptions backup_dialog() {
+  return {"Choisir l'emplacement de sauvegarde Tessaroune", database_filter(),
+          "tessaroune_sauvegarde.sqlite3"};
+}
+
+shell::FileDialogOptions restore_dialog() {
+  return {"Choisir une sauvegarde Tessaroune à restaurer", database_filter(), std::nullopt};
+}
+
+Result<std::string> load_app_state(shell::AppHandle& app) { return state::read_state(app); }
+
+Result<void> save_app_state(shell::AppHandle& app, std::string_view payload) {
+  auto db = state::open_database(app);
+  if (!db) return pass(db.error());
+  return state::write_value(db->get(), payload);
+}
+
+Result<std::string> manual_backup(shell::AppHandle& app) {
+  auto live = state::database_path(app);
+  if (!live) return pass(live.error());
+  // Only makes sure that there is a database with its table to copy; no
+  // connection stays open across the dialog.
+  if (auto db = state::open_database(app); !db) return pass(db.error());
+
+  auto chosen = app.dialogs().save_file(backup_dialog());
+  if (!chosen) return fail(Failure::BackupCancelled, "");
+  if (auto copied = state::copy_database(*live, *chosen, Failure::BackupCopy); !copied)
+    return pass(copied.error());
+  return chosen->string();
+}
+
+Result<std::string> manual_restore(shell::AppHandle& app) {
+  auto live = state::database_path(app);
+  if (!live) return pass(live.error());
+
+  auto chosen = app.dialogs().open_file(restore_dialog());
+  if (!chosen) return fail(Failure::RestoreCancelled, "");
+  if (auto checked = state::check_backup_file(*chosen); !checked) return pass(checked.error());
+  if (auto replaced = state::replace_database(*chosen, *live, Failure::RestoreCopy); !replaced)
+    return pass(replaced.error());
+  return state::read_state(app);
+}
+
+}  // namespace commands
+
+namespace {
+
+void answer(shell::Responder& responder, const state::Result<std::string>& result) {
+  if (result) responder.resolve_text(*result);
+  else responder.reject(state::error_text(result.error()));
+}
+
+void answer(shell::Responder& responder, const state::Result<void>& result) {
+  if (result) responder.resolve_null();
+  else responder.reject(state::error_text(result.error()));
+}
+
+}  // namespace
+
+bool command_handler(shell::CommandRequest& request) {
+  const std::string& name = request.name();
+  shell::AppHandle& app = request.app();
+  if (name == "load_app_state") {
+    answer(request.responder(), commands::load_app_state(app));
+  } else if (name == "save_app_state") {
+    auto payload = request.args().text("payload");
+    if (!payload) {
+      request.reject_argument("payload", payload.error());
+      return true;
+    }
+    answer(request.responder(), commands::save_app_state(app, *payload));
+  } else if (name == "manual_backup") {
+    answer(request.responder(), commands::manual_backup(app));
+  } else if (name == "manual_restore") {
+    answer(request.responder(), commands::manual_restore(app));
+  } else {
+    return false;
+  }
+  return true;
+}

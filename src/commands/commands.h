@@ -1,0 +1,29 @@
+#pragma once
+// The page's four commands. Each resolves the database path again, opens its
+// own connection and closes it before it answers; the dialogs block.
+
+#include <string>
+#include <string_view>
+
+#include "shell/shell.h"
+#include "state/result.h"
+
+namespace commands {
+
+// The single file type of every database dialog.
+shell::FileFilter database_filter();
+shell::FileDialogOptions backup_dialog();
+shell::FileDialogOptions restore_dialog();
+
+state::Result<std::string> load_app_state(shell::AppHandle& app);
+state::Result<void> save_app_state(shell::AppHandle& app, std::string_view payload);
+// Answers the path of the copy just written.
+state::Result<std::string> manual_backup(shell::AppHandle& app);
+// Answers the document of the restored database.
+state::Result<std::string> manual_restore(shell::AppHandle& app);
+
+}  // namespace commands
+
+// The shell's command handler: takes the four commands above, answers the
+// page through the request's responder and leaves any other name to the shell.
+bool command_handler(shell::CommandRequest& request);

@@ -1,0 +1,148 @@
+#include "state/copies.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <random>
+#include <string>
+#include <system_error>
+
+#include "state/statements.h"
+
+namespace fs = std::filesystem;
+
+namespace state {
+
+namespace {
+
+std::string os_message(int err) { return std::generic_category().message(err); }
+
+class FileDescriptor {
+ public:
+  explicit FileDescriptor(int fd) : fd_(fd) {}
+  FileDescriptor(const FileDescriptor&) = delete;
+  FileDescriptor& operator=(const FileDescriptor&) = delete;
+  ~FileDescriptor() { if (fd_ >= 0) ::close(fd_); }
+  int get() const { return fd_; }
+  // Closes now, so that a failing close (a late write error) is seen.
+  int close() {
+    const int rc = ::close(fd_);
+    fd_ = -1;
+    return rc;
+  }
+
+ private:
+  int fd_;
+};
+
+// A file created beside its destination under a fresh name; removed unless
+// it has been renamed into place.
+class TempFile {
+ public:
+  static Result<TempFile> beside(const fs::path& destination, Failure failure) {
+    static std::mt19937_64 rng{std::random_device{}()};
+    const fs::path dir = fs::absolute(destination).parent_path();
+    for (int attempt = 0; attempt < 16; ++attempt) {
+      // Hidden, and short whatever the destination's name is.
+      fs::path candidate = dir / (".tessaroune.tmp-" + std::to_string(rng() % 1000000000));
+      const int fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+      if (fd >= 0) {
+        ::close(fd);
+        return TempFile(std::move(candidate));
+      }
+      if (errno != EEXIST) return fail(failure, os_message(errno));
+    }
+    return fail(failure, os_message(EEXIST));
+  }
+
+  TempFile(TempFile&& other) noexcept : path_(std::move(other.path_)) { other.path_.clear(); }
+  TempFile& operator=(TempFile&&) = delete;
+  ~TempFile() {
+    if (!path_.empty()) ::unlink(path_.c_str());
+  }
+  const fs::path& path() const { return path_; }
+
+  // Flushes the file and renames it over `destination`.
+  Result<void> commit(const fs::path& destination, Failure failure) {
+    FileDescriptor fd(::open(path_.c_str(), O_RDONLY | O_CLOEXEC));
+    if (fd.get() < 0 || ::fsync(fd.get()) != 0 || fd.close() != 0)
+      return fail(failure, os_message(errno));
+    if (::rename(path_.c_str(), destination.c_str()) != 0) return fail(failure, os_message(errno));
+    path_.clear();
+    // Make the rename itself durable; the copy is in place either way.
+    FileDescriptor dir(::open(fs::absolute(destination).parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (dir.get() >= 0) ::fsync(dir.get());
+    return {};
+  }
+
+ private:
+  explicit TempFile(fs::path path) : path_(std::move(path)) {}
+  fs::path path_;
+};
+
+Result<void> copy_bytes(const fs::path& source, const fs::path& target, Failure failure) {
+  FileDescriptor in(::open(source.c_str(), O_RDONLY | O_CLOEXEC));
+  if (in.get() < 0) return fail(failure, os_message(errno));
+  FileDescriptor out(::open(target.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC));
+  if (out.get() < 0) return fail(failure, os_message(errno));
+  char buffer[1 << 16];
+  for (;;) {
+    const ssize_t got = ::read(in.get(), buffer, sizeof buffer);
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      return fail(failure, os_message(errno));
+    }
+    if (got == 0) break;
+    for (ssize_t done = 0; done < got;) {
+      const ssize_t put = ::write(out.get(), buffer + done, static_cast<std::size_t>(got - done));
+      if (put < 0) {
+        if (errno == EINTR) continue;
+        return fail(failure, os_message(errno));
+      }
+      done += put;
+    }
+  }
+  if (out.close() != 0) return fail(failure, os_message(errno));
+  return {};
+}
+
+}  // namespace
+
+Result<void> snapshot_database(sqlite3* db, const fs::path& destination, Failure failure) {
+  auto temp = TempFile::beside(destination, failure);
+  if (!temp) return pass(temp.error());
+  auto stmt = prepare(db, "VACUUM INTO ?1", failure);
+  if (!stmt) return pass(stmt.error());
+  const std::string target = temp->path().string();
+  sqlite3_bind_text(stmt->get(), 1, target.c_str(), static_cast<int>(target.size()), SQLITE_STATIC);
+  if (sqlite3_step(stmt->get()) != SQLITE_DONE) return fail(failure, message(db));
+  return temp->commit(destination, failure);
+}
+
+Result<void> copy_database(const fs::path& live, const fs::path& destination, Failure failure) {
+  auto db = open_connection(live, failure);
+  if (!db) return pass(db.error());
+  return snapshot_database(db->get(), destination, failure);
+}
+
+Result<void> check_backup_file(const fs::path& chosen) {
+  auto db = open_connection(chosen, Failure::RestoreOpen);
+  if (!db) return pass(db.error());
+  return execute(db->get(), sql::backup_check, Failure::RestoreCheck);
+}
+
+Result<void> replace_database(const fs::path& source, const fs::path& live, Failure failure) {
+  auto temp = TempFile::beside(live, failure);
+  if (!temp) return pass(temp.error());
+  if (auto copied = copy_bytes(source, temp->path(), failure); !copied) return copied;
+  if (auto placed = temp->commit(live, failure); !placed) return placed;
+  for (const char* suffix : {"-journal", "-wal", "-shm"}) {
+    fs::path leftover = live;
+    leftover += suffix;
+    if (::unlink(leftover.c_str()) != 0 && errno != ENOENT) return fail(failure, os_message(errno));
+  }
+  return {};
+}
+
+}  // namespace state

@@ -1,0 +1,44 @@
+#pragma once
+// What the host's logic answers: a value, or a failure kind with the
+// underlying description. Only error_text() turns a failure into the text
+// the page or a message box shows.
+
+#include <string>
+#include <utility>
+
+#include "shell/result.h"
+
+namespace state {
+
+enum class Failure {
+  FolderNotFound,    // the shell could not resolve the local data folder
+  FolderCreation,    // creating that folder failed
+  Open,              // SQLite could not open the database file
+  Initialisation,    // the table creation failed
+  Read,              // the read statement or the stored value failed
+  Write,             // the write statement failed
+  BackupCancelled,   // the backup's save dialog was cancelled
+  BackupCopy,        // the backup copy failed
+  RestoreCancelled,  // the restore's open dialog was cancelled
+  RestoreOpen,       // the chosen file could not be opened by SQLite
+  RestoreCheck,      // the backup check failed on the chosen file
+  RestoreCopy,       // putting the chosen file in place failed
+  CloseCopy,         // the copy offered at close failed
+};
+
+struct Error {
+  Failure failure;
+  std::string description;  // SQLite's, the system's or the shell's own words
+};
+
+template <class T>
+using Result = shell::Result<T, Error>;
+
+inline shell::Err<Error> fail(Failure failure, std::string description) {
+  return {Error{failure, std::move(description)}};
+}
+
+// Hands an error on unchanged.
+inline shell::Err<Error> pass(const Error& error) { return {error}; }
+
+}  // namespace state

@@ -1,0 +1,43 @@
+#pragma once
+// Owned SQLite handles and the settings every connection of the host uses.
+
+#include <sqlite3.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "state/result.h"
+
+namespace state {
+
+struct ConnectionCloser {
+  void operator()(sqlite3* db) const { sqlite3_close(db); }
+};
+struct StatementFinalizer {
+  void operator()(sqlite3_stmt* stmt) const { sqlite3_finalize(stmt); }
+};
+using Connection = std::unique_ptr<sqlite3, ConnectionCloser>;
+using Statement = std::unique_ptr<sqlite3_stmt, StatementFinalizer>;
+
+// READWRITE | CREATE | URI | NOMUTEX.
+inline constexpr int open_flags =
+    SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX;
+static_assert(open_flags == 0x8046);
+inline constexpr int busy_timeout_ms = 5000;
+
+// Opens (creating when missing) with extended result codes and the busy
+// timeout; on failure the error carries SQLite's message under `failure`.
+Result<Connection> open_connection(const std::filesystem::path& file, Failure failure);
+
+// Runs a statement that takes no parameter and yields no row we look at.
+Result<void> execute(sqlite3* db, std::string_view sql, Failure failure);
+
+// Prepares one statement; the error carries SQLite's message.
+Result<Statement> prepare(sqlite3* db, std::string_view sql, Failure failure);
+
+// SQLite's message for the connection's last failure.
+std::string message(sqlite3* db);
+
+}  // namespace state

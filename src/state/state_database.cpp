@@ -1,0 +1,93 @@
+#include "state/state_database.h"
+
+#include <system_error>
+
+#include "state/statements.h"
+#include "state/utf8.h"
+
+namespace fs = std::filesystem;
+
+namespace state {
+
+namespace {
+
+const char* storage_class(int type) {
+  switch (type) {
+    case SQLITE_INTEGER: return "INTEGER";
+    case SQLITE_FLOAT: return "REAL";
+    case SQLITE_BLOB: return "BLOB";
+    case SQLITE_NULL: return "NULL";
+    default: return "TEXT";
+  }
+}
+
+}  // namespace
+
+Result<fs::path> database_path(const shell::AppHandle& app) {
+  auto folder = app.local_data_dir();
+  if (!folder) return fail(Failure::FolderNotFound, folder.error());
+  return database_path_in(*folder);
+}
+
+Result<Connection> open_database(const shell::AppHandle& app) {
+  auto path = database_path(app);
+  if (!path) return pass(path.error());
+  return open_database_file(*path);
+}
+
+Result<std::string> read_state(const shell::AppHandle& app) {
+  auto db = open_database(app);
+  if (!db) return pass(db.error());
+  return read_value(db->get());
+}
+
+Result<fs::path> database_path_in(const fs::path& folder) {
+  std::error_code ec;
+  fs::create_directories(folder, ec);
+  // create_directories reports an existing non-folder as success on some
+  // library versions; a folder is what we need.
+  if (!ec && !fs::is_directory(folder, ec) && !ec) ec = std::make_error_code(std::errc::not_a_directory);
+  if (ec) return fail(Failure::FolderCreation, ec.message());
+  return folder / database_file_name;
+}
+
+Result<Connection> open_database_file(const fs::path& file) {
+  auto db = open_connection(file, Failure::Open);
+  if (!db) return pass(db.error());
+  if (auto created = execute(db->get(), sql::create_table, Failure::Initialisation); !created)
+    return pass(created.error());
+  return db;
+}
+
+Result<std::string> read_value(sqlite3* db) {
+  auto stmt = prepare(db, sql::read_state, Failure::Read);
+  if (!stmt) return pass(stmt.error());
+  const int rc = sqlite3_step(stmt->get());
+  if (rc == SQLITE_DONE) return std::string(empty_document);
+  if (rc != SQLITE_ROW) return fail(Failure::Read, message(db));
+
+  const int type = sqlite3_column_type(stmt->get(), 0);
+  if (type != SQLITE_TEXT)
+    return fail(Failure::Read, std::string("column value: cannot convert ") + storage_class(type) +
+                                   " to text");
+  const auto* bytes = reinterpret_cast<const char*>(sqlite3_column_text(stmt->get(), 0));
+  std::string text(bytes ? bytes : "", static_cast<std::size_t>(sqlite3_column_bytes(stmt->get(), 0)));
+  if (!is_valid_utf8(text))
+    return fail(Failure::Read, "column value: cannot convert TEXT to UTF-8 text: invalid byte sequence");
+  return text;
+}
+
+Result<void> write_value(sqlite3* db, std::string_view document) {
+  auto stmt = prepare(db, sql::write_state, Failure::Write);
+  if (!stmt) return pass(stmt.error());
+  // An empty view may have no data pointer, which SQLite would bind as NULL;
+  // the empty text is stored as the empty text. The text outlives the step.
+  const char* bytes = document.empty() ? "" : document.data();
+  if (sqlite3_bind_text64(stmt->get(), 1, bytes, document.size(), SQLITE_STATIC, SQLITE_UTF8) !=
+      SQLITE_OK)
+    return fail(Failure::Write, message(db));
+  if (sqlite3_step(stmt->get()) != SQLITE_DONE) return fail(Failure::Write, message(db));
+  return {};
+}
+
+}  // namespace state

@@ -1,0 +1,186 @@
+#include "close_guard/close_guard.h"
+
+#include <gtest/gtest.h>
+
+#include "host_test_support.h"
+#include "shell/fakes.h"
+#include "state/state_database.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using shell::MessageAnswer;
+using shell::MessageButtons;
+using shell::ScriptedDialogs;
+using shell::WindowEvent;
+using shell::fakes::FakeApp;
+using shell::fakes::FakeWindow;
+using test_support::Db;
+using test_support::names_in;
+using test_support::TempDir;
+using test_support::write_bytes;
+using Kind = ScriptedDialogs::Kind;
+
+const std::string question = "sauvegarde des modifications avant fermeture";
+const std::string failure_prefix = "La sauvegarde avant fermeture a échoué : ";
+
+struct Seen {
+  Kind kind;
+  std::string text;  // a box's text, or a dialog's title
+  MessageButtons buttons = MessageButtons::Ok;
+};
+
+std::vector<Seen> seen(const ScriptedDialogs& dialogs) {
+  std::vector<Seen> out;
+  for (const auto& call : dialogs.calls()) {
+    EXPECT_TRUE(call.kind == Kind::Message ? call.title == "MESSAGE IMPORTANT" : true);
+    out.push_back({call.kind, call.kind == Kind::Message ? call.text : call.title, call.buttons});
+  }
+  return out;
+}
+
+bool operator==(const Seen& a, const Seen& b) {
+  return a.kind == b.kind && a.text == b.text && a.buttons == b.buttons;
+}
+std::ostream& operator<<(std::ostream& out, const Seen& s) {
+  return out << static_cast<int>(s.kind) << ":" << s.text << ":" << static_cast<int>(s.buttons);
+}
+
+const Seen asked{Kind::Message, question, MessageButtons::OkCancel};
+const Seen save_dialog{Kind::Save, "Choisir l'emplacement de sauvegarde avant fermeture"};
+Seen failure_box(const std::string& text) { return {Kind::Message, failure_prefix + text, MessageButtons::Ok}; }
+
+TEST(CloseGuard, EveryPathEndsApprovedWithOneClose) {
+  struct Case {
+    const char* name;
+    std::function<void(const fs::path& folder)> arrange;  // the data folder
+    std::vector<MessageAnswer> answers;
+    std::optional<std::string> destination;  // relative to the test folder; nullopt: dialog cancelled
+    std::vector<Seen> expected;
+    bool copied;
+  };
+  const auto nothing = [](const fs::path&) {};
+  const std::vector<Case> cases = {
+      {"cancel in the question box", nothing, {MessageAnswer::Cancel}, "copy.sqlite3", {asked}, false},
+      {"box closed without a button", nothing, {}, "copy.sqlite3", {asked}, false},
+      {"ok, then cancel in the save dialog", nothing, {MessageAnswer::Ok}, std::nullopt, {asked, save_dialog}, false},
+      {"ok and a copy", nothing, {MessageAnswer::Ok}, "copy.sqlite3", {asked, save_dialog}, true},
+      {"ok and a copy into a missing folder",
+       nothing,
+       {MessageAnswer::Ok, MessageAnswer::Ok},
+       "missing/copy.sqlite3",
+       {asked, save_dialog, failure_box("Sauvegarde avant fermeture impossible: No such file or directory")},
+       false},
+      {"a file where the folder should be",
+       [](const fs::path& folder) {
+         fs::create_directories(folder.parent_path());
+         write_bytes(folder, "x");
+       },
+       {MessageAnswer::Ok},
+       "copy.sqlite3",
+       {failure_box("Création du dossier local impossible: Not a directory")},
+       false},
+      {"a file that is not a database",
+       [](const fs::path& folder) {
+         fs::create_directories(folder);
+         write_bytes(folder / "tessaroune.sqlite3", std::string(200, 'n'));
+       },
+       {MessageAnswer::Ok},
+       "copy.sqlite3",
+       {failure_box("Initialisation SQLite impossible: file is not a database")},
+       false},
+  };
+  for (const auto& c : cases) {
+    TempDir dir;
+    const fs::path folder = dir / "share/app";
+    c.arrange(folder);
+    auto dialogs = std::make_shared<ScriptedDialogs>();
+    for (auto answer : c.answers) dialogs->answer_message(answer);
+    dialogs->answer_file(c.destination ? std::optional(dir / *c.destination) : std::nullopt);
+    FakeApp app("app", folder, dialogs);
+    FakeWindow window(app);
+    std::atomic<bool> approved{false};
+
+    WindowEvent close(WindowEvent::Kind::CloseRequested);
+    close_guard(approved, window, close);
+
+    EXPECT_TRUE(close.close_prevented()) << c.name;
+    EXPECT_TRUE(approved.load()) << c.name;
+    EXPECT_EQ(window.close_calls, 1) << c.name;
+    EXPECT_EQ(seen(*dialogs), c.expected) << c.name;
+    EXPECT_EQ(fs::exists(dir / "copy.sqlite3"), c.copied) << c.name;
+    if (c.copied) {
+      const auto calls = dialogs->calls();
+      EXPECT_EQ(calls[1].options.default_name, "tessaroune_sauvegarde_fermeture.sqlite3");
+      EXPECT_EQ(calls[1].options.filter.name, "Base SQLite Tessaroune");
+      EXPECT_EQ(calls[1].options.filter.extensions, (std::vector<std::string>{"sqlite3", "db"}));
+    }
+    for (const auto& name : names_in(dir.path()))
+      EXPECT_EQ(name.find(".tmp-"), std::string::npos) << c.name << ": " << name;
+  }
+}
+
+TEST(CloseGuard, OnAFirstRunTheDatabaseIsCreatedAndThatIsWhatIsCopied) {
+  TempDir dir;
+  auto dialogs = std::make_shared<ScriptedDialogs>();
+  dialogs->answer_message(MessageAnswer::Ok);
+  dialogs->answer_file(dir / "first.sqlite3");
+  FakeApp app("app", dir / "share/app", dialogs);
+  FakeWindow window(app);
+  std::atomic<bool> approved{false};
+  WindowEvent close(WindowEvent::Kind::CloseRequested);
+  close_guard(approved, window, close);
+
+  EXPECT_TRUE(fs::exists(dir / "share/app/tessaroune.sqlite3"));
+  Db copy(dir / "first.sqlite3");
+  EXPECT_EQ(copy.text("PRAGMA integrity_check"), "ok");
+  EXPECT_EQ(copy.text("SELECT count(*) FROM app_state"), "0");
+}
+
+TEST(CloseGuard, TheCopyHoldsTheStoredDocumentAndReplacesAnExistingFile) {
+  TempDir dir;
+  auto dialogs = std::make_shared<ScriptedDialogs>();
+  FakeApp app("app", dir / "share/app", dialogs);
+  {
+    auto db = state::open_database(app);
+    ASSERT_TRUE(db.ok());
+    ASSERT_TRUE(state::write_value(db->get(), R"({"db":{},"session":"u"})").ok());
+  }
+  write_bytes(dir / "old.sqlite3", std::string(50000, 'o'));
+  dialogs->answer_message(MessageAnswer::Ok);
+  dialogs->answer_file(dir / "old.sqlite3");
+  FakeWindow window(app);
+  std::atomic<bool> approved{false};
+  WindowEvent close(WindowEvent::Kind::CloseRequested);
+  close_guard(approved, window, close);
+  EXPECT_EQ(Db(dir / "old.sqlite3").text("SELECT value FROM app_state WHERE key = 'state'"),
+            R"({"db":{},"session":"u"})");
+}
+
+TEST(CloseGuard, OnceApprovedCloseRequestsPassAndOtherEventsAreIgnored) {
+  TempDir dir;
+  auto dialogs = std::make_shared<ScriptedDialogs>();
+  FakeApp app("app", dir / "share/app", dialogs);
+  FakeWindow window(app);
+  std::atomic<bool> approved{false};
+
+  for (auto kind : {WindowEvent::Kind::Focused, WindowEvent::Kind::Unfocused, WindowEvent::Kind::Destroyed}) {
+    WindowEvent event(kind);
+    close_guard(approved, window, event);
+  }
+  EXPECT_FALSE(approved.load());
+  EXPECT_TRUE(dialogs->calls().empty());
+  EXPECT_FALSE(fs::exists(dir / "share"));
+
+  WindowEvent first(WindowEvent::Kind::CloseRequested);
+  close_guard(approved, window, first);  // the question box is cancelled
+  ASSERT_TRUE(approved.load());
+  // The close the guard asked for raises a new request: it passes, untouched.
+  WindowEvent second(WindowEvent::Kind::CloseRequested);
+  close_guard(approved, window, second);
+  EXPECT_FALSE(second.close_prevented());
+  EXPECT_EQ(window.close_calls, 1);
+  EXPECT_EQ(dialogs->calls().size(), 1u);
+}
+
+}  // namespace

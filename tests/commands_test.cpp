@@ -1,0 +1,458 @@
+#include "commands/commands.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+
+#include <future>
+#include <thread>
+
+#include "host_test_support.h"
+#include "shell/fakes.h"
+#include "state/state_database.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using shell::ScriptedDialogs;
+using shell::fakes::FakeApp;
+using shell::fakes::MapArgs;
+using shell::fakes::NotText;
+using shell::fakes::RecordingResponder;
+using Outcome = RecordingResponder::Outcome;
+using test_support::Db;
+using test_support::names_in;
+using test_support::read_bytes;
+using test_support::TempDir;
+using test_support::write_bytes;
+
+struct Answer {
+  bool handled;
+  Outcome outcome;
+  std::string value;
+};
+
+class Commands : public ::testing::Test {
+ protected:
+  Commands() : app_("app.tessaroune.test", folder(), dialogs_) {}
+
+  fs::path folder() const { return dir_ / "share/app.tessaroune.test"; }
+  fs::path live() const { return folder() / "tessaroune.sqlite3"; }
+
+  Answer run(const std::string& name, const MapArgs& args = {}) { return run_on(app_, name, args); }
+  static Answer run_on(shell::AppHandle& app, const std::string& name, const MapArgs& args = {}) {
+    RecordingResponder responder;
+    shell::CommandRequest request(name, args, responder, app);
+    const bool handled = command_handler(request);
+    EXPECT_LE(responder.answers, 1);
+    return {handled, responder.outcome, responder.value};
+  }
+  void save(const std::string& document) {
+    auto answer = run("save_app_state", {{"payload", document}});
+    ASSERT_EQ(answer.outcome, Outcome::Json) << answer.value;
+    ASSERT_EQ(answer.value, "null");
+  }
+  std::string load() {
+    auto answer = run("load_app_state");
+    EXPECT_EQ(answer.outcome, Outcome::Text) << answer.value;
+    return answer.value;
+  }
+  // The files in the folder that a copy must not leave behind.
+  static std::vector<std::string> leftovers(const fs::path& folder) {
+    std::vector<std::string> out;
+    for (const auto& name : names_in(folder))
+      if (name.find(".tmp-") != std::string::npos) out.push_back(name);
+    return out;
+  }
+
+  TempDir dir_;
+  std::shared_ptr<ScriptedDialogs> dialogs_ = std::make_shared<ScriptedDialogs>();
+  FakeApp app_;
+};
+
+TEST_F(Commands, LoadOnANewAccountAnswersTheEmptyDocumentAndCreatesTheDatabase) {
+  EXPECT_FALSE(fs::exists(folder()));
+  EXPECT_EQ(load(), "{}");
+  EXPECT_TRUE(fs::is_regular_file(live()));
+  EXPECT_EQ(Db(live()).text("SELECT count(*) FROM app_state"), "0");
+}
+
+TEST_F(Commands, SaveStoresThePayloadExactlyAndLoadAnswersIt) {
+  for (const std::string document : {R"({"db":{},"users":[],"session":null})", "", " not json "}) {
+    save(document);
+    EXPECT_EQ(load(), document);
+  }
+}
+
+TEST_F(Commands, SaveRefusesAMissingOrNonTextPayloadWithoutTouchingTheDatabase) {
+  const std::pair<MapArgs, std::string> cases[] = {
+      {MapArgs{}, "Argument invalide pour save_app_state: payload est absent"},
+      {MapArgs{{"other", "x"}}, "Argument invalide pour save_app_state: payload est absent"},
+      {MapArgs{{"payload", NotText{"42"}}}, "Argument invalide pour save_app_state: payload n'est pas un texte"},
+      {MapArgs{{"payload", NotText{"{}"}}}, "Argument invalide pour save_app_state: payload n'est pas un texte"},
+      {MapArgs{{"payload", NotText{"null"}}}, "Argument invalide pour save_app_state: payload n'est pas un texte"},
+  };
+  for (const auto& [args, expected] : cases) {
+    auto answer = run("save_app_state", args);
+    EXPECT_TRUE(answer.handled);
+    EXPECT_EQ(answer.outcome, Outcome::Error);
+    EXPECT_EQ(answer.value, expected);
+  }
+  EXPECT_FALSE(fs::exists(folder()));
+}
+
+TEST_F(Commands, OtherNamesAreLeftToTheShell) {
+  for (const std::string name : {"", "load", "LOAD_APP_STATE", "load_app_state ", "plugin:fs|read"}) {
+    auto answer = run(name);
+    EXPECT_FALSE(answer.handled) << name;
+    EXPECT_EQ(answer.outcome, Outcome::None) << name;
+  }
+  EXPECT_TRUE(dialogs_->calls().empty());
+}
+
+// Failures of the database operations reach every command unchanged.
+TEST_F(Commands, DatabaseFailuresAnswerTheirTexts) {
+  struct Case {
+    const char* name;
+    std::function<void(const fs::path& folder)> arrange;
+    std::string expected;
+    bool restore_asks;  // the restore reaches its dialog (it does not open the live file first)
+  };
+  const Case cases[] = {
+      {"file where the folder should be",
+       [](const fs::path& folder) {
+         fs::create_directories(folder.parent_path());
+         write_bytes(folder, "x");
+       },
+       "Création du dossier local impossible: Not a directory", false},
+      {"not a database",
+       [](const fs::path& folder) {
+         fs::create_directories(folder);
+         write_bytes(folder / "tessaroune.sqlite3", std::string(200, 'n'));
+       },
+       "Initialisation SQLite impossible: file is not a database", true},
+      {"folder in place of the file",
+       [](const fs::path& folder) { fs::create_directories(folder / "tessaroune.sqlite3"); },
+       "Ouverture SQLite impossible: unable to open database file", true},
+  };
+  for (const auto& c : cases) {
+    TempDir dir;
+    const fs::path folder = dir / "share/app";
+    c.arrange(folder);
+    auto dialogs = std::make_shared<ScriptedDialogs>();
+    FakeApp app("app", folder, dialogs);
+    for (const std::string command : {"load_app_state", "manual_backup"}) {
+      auto answer = run_on(app, command);
+      EXPECT_EQ(answer.outcome, Outcome::Error) << c.name << " " << command;
+      EXPECT_EQ(answer.value, c.expected) << c.name << " " << command;
+    }
+    auto saved = run_on(app, "save_app_state", {{"payload", "{}"}});
+    EXPECT_EQ(saved.value, c.expected) << c.name;
+    EXPECT_TRUE(dialogs->calls().empty()) << c.name << ": no dialog after a failure";
+    auto restored = run_on(app, "manual_restore");
+    EXPECT_EQ(restored.value, c.restore_asks ? "Restauration annulée." : c.expected) << c.name;
+  }
+}
+
+TEST_F(Commands, AnUnresolvableFolderAnswersTheShellsDescription) {
+  auto dialogs = std::make_shared<ScriptedDialogs>();
+  FakeApp app("app", shell::err("unknown path"), dialogs);
+  for (const std::string command : {"load_app_state", "manual_backup", "manual_restore"})
+    EXPECT_EQ(run_on(app, command).value, "Dossier local introuvable: unknown path") << command;
+  EXPECT_EQ(run_on(app, "save_app_state", {{"payload", "{}"}}).value, "Dossier local introuvable: unknown path");
+  EXPECT_TRUE(dialogs->calls().empty());
+}
+
+TEST_F(Commands, ReadAndWriteFailuresKeepTheStoredRow) {
+  fs::create_directories(folder());
+  {
+    Db other(live());
+    other.exec("CREATE TABLE app_state (key TEXT PRIMARY KEY, value, updated_at TEXT)");
+    other.exec("INSERT INTO app_state (key, value) VALUES ('state', x'00ff')");
+    other.exec("CREATE TRIGGER refuse BEFORE UPDATE ON app_state BEGIN SELECT RAISE(ABORT, 'refused'); END");
+  }
+  auto loaded = run("load_app_state");
+  EXPECT_EQ(loaded.outcome, Outcome::Error);
+  EXPECT_EQ(loaded.value, "Lecture SQLite impossible: column value: cannot convert BLOB to text");
+
+  auto saved = run("save_app_state", {{"payload", "new"}});
+  EXPECT_EQ(saved.outcome, Outcome::Error);
+  EXPECT_EQ(saved.value, "Sauvegarde SQLite impossible: refused");
+  EXPECT_EQ(Db(live()).text("SELECT hex(value) FROM app_state WHERE key = 'state'"), "00FF");
+}
+
+TEST_F(Commands, BackupAsksWithItsDialogAndAnswersThePath) {
+  save("document at backup");
+  const fs::path target = dir_ / "copie.sqlite3";
+  dialogs_->answer_file(target);
+  auto answer = run("manual_backup");
+  ASSERT_EQ(answer.outcome, Outcome::Text) << answer.value;
+  EXPECT_EQ(answer.value, target.string());
+
+  const auto calls = dialogs_->calls();
+  ASSERT_EQ(calls.size(), 1u);
+  EXPECT_EQ(calls[0].kind, ScriptedDialogs::Kind::Save);
+  EXPECT_EQ(calls[0].options.title, "Choisir l'emplacement de sauvegarde Tessaroune");
+  EXPECT_EQ(calls[0].options.filter.name, "Base SQLite Tessaroune");
+  EXPECT_EQ(calls[0].options.filter.extensions, (std::vector<std::string>{"sqlite3", "db"}));
+  EXPECT_EQ(calls[0].options.default_name, "tessaroune_sauvegarde.sqlite3");
+
+  // A plain SQLite file with the same table and row.
+  Db copy(target);
+  EXPECT_EQ(copy.text("PRAGMA integrity_check"), "ok");
+  EXPECT_EQ(copy.text("SELECT value FROM app_state WHERE key = 'state'"), "document at backup");
+  EXPECT_EQ(copy.text("SELECT count(*) FROM app_state"), "1");
+  EXPECT_TRUE(leftovers(dir_.path()).empty());
+}
+
+TEST_F(Commands, BackupReplacesAnExistingFileWhateverItHeld) {
+  save("fresh");
+  const std::pair<std::string, std::string> cases[] = {
+      {"junk.db", std::string(1 << 20, 'j')},  // bigger than the copy
+      {"empty.sqlite3", ""},
+      {std::string(240, 'n') + ".sqlite3", ""},  // a name near the system's limit
+  };
+  for (const auto& [name, bytes] : cases) {
+    write_bytes(dir_ / name, bytes);
+    dialogs_->answer_file(dir_ / name);
+    ASSERT_EQ(run("manual_backup").outcome, Outcome::Text) << name;
+    EXPECT_EQ(Db(dir_ / name).text("SELECT value FROM app_state"), "fresh") << name;
+    EXPECT_LT(fs::file_size(dir_ / name), 1u << 20) << name;
+  }
+}
+
+TEST_F(Commands, BackupFailuresLeaveNothingBehind) {
+  save("kept");
+  const std::string before = read_bytes(live());
+  fs::create_directories(dir_ / "a-folder");
+  struct Case {
+    std::optional<fs::path> chosen;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {std::nullopt, "Sauvegarde annulée."},
+      {dir_ / "missing/copie.sqlite3", "Copie de la sauvegarde impossible: No such file or directory"},
+      {dir_ / "a-folder", "Copie de la sauvegarde impossible: Is a directory"},
+  };
+  for (const auto& c : cases) {
+    dialogs_->answer_file(c.chosen);
+    auto answer = run("manual_backup");
+    EXPECT_EQ(answer.outcome, Outcome::Error);
+    EXPECT_EQ(answer.value, c.expected);
+  }
+  EXPECT_EQ(names_in(dir_.path()), (std::set<std::string>{"a-folder", "share"}));
+  EXPECT_TRUE(fs::is_empty(dir_ / "a-folder"));
+  EXPECT_EQ(read_bytes(live()), before);
+}
+
+TEST_F(Commands, BackupBeforeAnySaveCopiesTheEmptyTableAndRestoresToTheEmptyDocument) {
+  dialogs_->answer_file(dir_ / "first.sqlite3");
+  ASSERT_EQ(run("manual_backup").outcome, Outcome::Text);
+  EXPECT_EQ(Db(dir_ / "first.sqlite3").text("SELECT count(*) FROM app_state"), "0");
+
+  save("later");
+  dialogs_->answer_file(dir_ / "first.sqlite3");
+  auto restored = run("manual_restore");
+  EXPECT_EQ(restored.outcome, Outcome::Text);
+  EXPECT_EQ(restored.value, "{}");
+  EXPECT_EQ(load(), "{}");
+}
+
+TEST_F(Commands, RestoreOfABackupAnswersTheDocumentStoredAtTheBackup) {
+  save(R"({"db":{"patients":[{"id":"p1"}]},"users":[],"session":"u1"})");
+  dialogs_->answer_file(dir_ / "b.sqlite3");
+  ASSERT_EQ(run("manual_backup").outcome, Outcome::Text);
+  save(R"({"db":{},"users":[],"session":null})");
+
+  dialogs_->answer_file(dir_ / "b.sqlite3");
+  auto restored = run("manual_restore");
+  ASSERT_EQ(restored.outcome, Outcome::Text) << restored.value;
+  EXPECT_EQ(restored.value, R"({"db":{"patients":[{"id":"p1"}]},"users":[],"session":"u1"})");
+  EXPECT_EQ(load(), restored.value);
+
+  const auto calls = dialogs_->calls();
+  ASSERT_EQ(calls.size(), 2u);
+  EXPECT_EQ(calls[1].kind, ScriptedDialogs::Kind::Open);
+  EXPECT_EQ(calls[1].options.title, "Choisir une sauvegarde Tessaroune à restaurer");
+  EXPECT_EQ(calls[1].options.filter.name, "Base SQLite Tessaroune");
+  EXPECT_EQ(calls[1].options.filter.extensions, (std::vector<std::string>{"sqlite3", "db"}));
+  EXPECT_EQ(calls[1].options.default_name, std::nullopt);
+  EXPECT_EQ(leftovers(folder()), std::vector<std::string>{});
+}
+
+// Files chosen for a restore that are not backups of ours.
+TEST_F(Commands, RestoreOfForeignFiles) {
+  struct Case {
+    const char* name;
+    std::function<void(const fs::path&)> make;
+    Outcome outcome;
+    std::string expected;
+    bool replaces;  // the chosen file becomes the live database
+  };
+  const Case cases[] = {
+      {"text file named .db", [](const fs::path& f) { write_bytes(f, std::string(300, 't')); }, Outcome::Error,
+       "Sauvegarde incompatible: file is not a database", false},
+      {"a folder", [](const fs::path& f) { fs::create_directory(f); }, Outcome::Error,
+       "Le fichier choisi n'est pas une base SQLite valide: unable to open database file", false},
+      {"zero-byte file", [](const fs::path& f) { write_bytes(f, ""); }, Outcome::Text, "{}", true},
+      {"database without the table",
+       [](const fs::path& f) { Db(f).exec("CREATE TABLE other (x); INSERT INTO other VALUES (1)"); },
+       Outcome::Text, "{}", true},
+      {"table without value",
+       [](const fs::path& f) {
+         Db(f).exec("CREATE TABLE app_state (key TEXT PRIMARY KEY, contents TEXT)");
+       },
+       Outcome::Error, "Lecture SQLite impossible: no such column: value", true},
+  };
+  for (const auto& c : cases) {
+    save("live document");
+    const std::string before = read_bytes(live());
+    const fs::path chosen = dir_ / (std::string("chosen-") + std::to_string(&c - cases) + ".db");
+    c.make(chosen);
+    dialogs_->answer_file(chosen);
+    auto answer = run("manual_restore");
+    EXPECT_EQ(answer.outcome, c.outcome) << c.name;
+    EXPECT_EQ(answer.value, c.expected) << c.name;
+    if (c.replaces) {
+      EXPECT_EQ(read_bytes(live()), read_bytes(chosen)) << c.name;
+      EXPECT_EQ(Db(chosen).text("SELECT count(*) FROM sqlite_master WHERE name = 'app_state'"), "1") << c.name;
+    } else {
+      EXPECT_EQ(read_bytes(live()), before) << c.name;
+    }
+    EXPECT_EQ(leftovers(folder()), std::vector<std::string>{}) << c.name;
+  }
+}
+
+TEST_F(Commands, CancelledRestoreChangesNothing) {
+  save("kept");
+  const std::string before = read_bytes(live());
+  auto answer = run("manual_restore");
+  EXPECT_EQ(answer.outcome, Outcome::Error);
+  EXPECT_EQ(answer.value, "Restauration annulée.");
+  EXPECT_EQ(read_bytes(live()), before);
+  EXPECT_EQ(names_in(folder()), std::set<std::string>{"tessaroune.sqlite3"});
+}
+
+// The copy over the live database fails midway (the file size limit stops the
+// write): the live database stays byte for byte what it was.
+TEST_F(Commands, ARestoreWhoseCopyFailsLeavesTheLiveDatabaseAsItWas) {
+  save("small live document");
+  const std::string before = read_bytes(live());
+  const fs::path chosen = dir_ / "big.sqlite3";
+  {
+    Db big(chosen);
+    big.exec("CREATE TABLE app_state (key TEXT PRIMARY KEY, value TEXT NOT NULL, updated_at TEXT)");
+    big.store_state(std::string(2 << 20, 'b'));
+  }
+  ASSERT_GT(fs::file_size(chosen), 1u << 20);
+
+  rlimit saved{};
+  getrlimit(RLIMIT_FSIZE, &saved);
+  auto old_handler = signal(SIGXFSZ, SIG_IGN);
+  rlimit limited = saved;
+  limited.rlim_cur = 256 << 10;
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
+  dialogs_->answer_file(chosen);
+  auto answer = run("manual_restore");
+  setrlimit(RLIMIT_FSIZE, &saved);
+  signal(SIGXFSZ, old_handler);
+
+  EXPECT_EQ(answer.outcome, Outcome::Error);
+  EXPECT_EQ(answer.value, "Restauration impossible: File too large");
+  EXPECT_EQ(read_bytes(live()), before);
+  EXPECT_EQ(names_in(folder()), std::set<std::string>{"tessaroune.sqlite3"});
+  EXPECT_EQ(load(), "small live document");
+}
+
+// A journal left by the replaced database would be rolled back into the new
+// file by the next connection; the restore removes it.
+TEST_F(Commands, RestoreLeavesNoJournalOfTheReplacedDatabase) {
+  save("old");
+  dialogs_->answer_file(dir_ / "b.sqlite3");
+  ASSERT_EQ(run("manual_backup").outcome, Outcome::Text);
+  {
+    Db b(dir_ / "b.sqlite3");
+    b.store_state("from backup");
+  }
+  // Leave a hot journal beside the live file, as a crash mid-write does.
+  {
+    Db writer(live());
+    writer.exec("PRAGMA cache_size = 1; BEGIN");
+    writer.store_state(std::string(1 << 20, 'w'));
+    fs::copy_file(fs::path(live().string() + "-journal"), dir_ / "hot-journal");
+    writer.exec("ROLLBACK");
+  }
+  fs::copy_file(dir_ / "hot-journal", fs::path(live().string() + "-journal"));
+
+  dialogs_->answer_file(dir_ / "b.sqlite3");
+  auto answer = run("manual_restore");
+  EXPECT_EQ(answer.value, "from backup");
+  EXPECT_EQ(names_in(folder()), std::set<std::string>{"tessaroune.sqlite3"});
+  EXPECT_EQ(Db(live()).text("PRAGMA integrity_check"), "ok");
+  EXPECT_EQ(load(), "from backup");
+}
+
+// Another program is in the middle of a write when the copy is made: its
+// transaction has already spilled pages into the file, so the file itself is
+// torn until it commits. The backup waits for the commit and copies a valid
+// database holding the committed document; a raw file copy would not.
+// A valid database whose `state` row is `document`.
+bool holds_whole(const fs::path& file, const std::string& document) {
+  try {
+    Db db(file);
+    return db.text("PRAGMA integrity_check") == "ok" &&
+           db.text("SELECT value FROM app_state WHERE key = 'state'") == document;
+  } catch (const std::runtime_error&) {
+    return false;
+  }
+}
+
+class WriterDuringDialog : public ScriptedDialogs {
+ public:
+  explicit WriterDuringDialog(fs::path live) : live_(std::move(live)) {}
+  ~WriterDuringDialog() override {
+    if (writer_.joinable()) writer_.join();
+  }
+
+  std::optional<fs::path> save_file(const shell::FileDialogOptions& options) override {
+    std::promise<void> spilled;
+    auto ready = spilled.get_future();
+    writer_ = std::thread([this, spilled = std::move(spilled)]() mutable {
+      Db other(live_);
+      other.exec("PRAGMA cache_size = 1; BEGIN");
+      other.store_state(std::string(400000, 'w'));
+      spilled.set_value();
+      std::this_thread::sleep_for(std::chrono::milliseconds(300));
+      other.exec("COMMIT");
+    });
+    ready.wait();
+    torn_ = read_bytes(live_);
+    return ScriptedDialogs::save_file(options);
+  }
+
+  std::string torn_;  // the live file as it was on disk mid-write
+
+ private:
+  fs::path live_;
+  std::thread writer_;
+};
+
+TEST_F(Commands, ABackupTakenWhileAnotherConnectionWritesIsAValidDatabase) {
+  save(std::string(300000, 'a'));
+  auto dialogs = std::make_shared<WriterDuringDialog>(live());
+  FakeApp app("app", folder(), dialogs);
+  const fs::path copy = dir_ / "copy.sqlite3";
+  dialogs->answer_file(copy);
+
+  auto answer = run_on(app, "manual_backup");
+  ASSERT_EQ(answer.outcome, Outcome::Text) << answer.value;
+  EXPECT_TRUE(holds_whole(copy, std::string(400000, 'w')));
+
+  // The file itself was torn while the writer was in its transaction: a copy
+  // of its bytes holds neither document whole.
+  write_bytes(dir_ / "torn.sqlite3", dialogs->torn_);
+  EXPECT_FALSE(holds_whole(dir_ / "torn.sqlite3", std::string(300000, 'a')));
+  EXPECT_FALSE(holds_whole(dir_ / "torn.sqlite3", std::string(400000, 'w')));
+}
+
+}  // namespace

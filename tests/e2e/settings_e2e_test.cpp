@@ -1,0 +1,111 @@
+// The appointments and settings screens in the real window: what they store
+// in the state database, and the backup and restore through the host's
+// dialogs (scripted here).
+#include <gtest/gtest.h>
+
+#include "e2e/harness.h"
+#include "e2e/ui_steps.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using namespace e2e::steps;
+using e2e::js_string;
+
+// A started app with a signed-in account, on the appointments screen.
+void sign_in(e2e::Harness& app) {
+  app.start();
+  ASSERT_FALSE(wait_stored(app).empty());
+  create_account(app);
+}
+
+void open_screen(e2e::Harness& app, const std::string& path) {
+  ASSERT_TRUE(app.wait_for("document.querySelector('a[href=\"" + path + "\"]')")) << page_text(app);
+  ASSERT_TRUE(app.js("document.querySelector('a[href=\"" + path + "\"]').click(); return 'ok';").ok());
+  ASSERT_TRUE(app.wait_for("location.pathname === " + js_string(path)));
+}
+
+// Plans a first appointment; answers the ISO date the form used.
+std::string plan_appointment(e2e::Harness& app, const std::string& patient, const std::string& time) {
+  click_button(app, "PLANIFIER");
+  EXPECT_TRUE(app.wait_for("document.querySelector('input[name=patientNom]')"));
+  auto date = app.js(R"(
+    const form = document.querySelector('input[name=patientNom]').form;
+    form.elements.patientNom.value = )" + js_string(patient) + R"(;
+    form.elements.heure.value = )" + js_string(time) + R"(;
+    const date = form.elements.date.value;
+    form.requestSubmit();
+    return date;)");
+  EXPECT_TRUE(date.ok()) << date.error();
+  return date ? *date : "";
+}
+
+std::string dialog_message(e2e::Harness& app) {
+  if (!app.wait_for("document.querySelector('.important-dialog-message')")) return "(no dialog)";
+  return *app.js("return document.querySelector('.important-dialog-message').textContent;");
+}
+
+TEST(SettingsE2e, APlannedAppointmentIsStoredWithItsDateAndTime) {
+  e2e::Harness app;
+  sign_in(app);
+  if (HasFatalFailure()) return;
+  const std::string date = plan_appointment(app, "RAKOTO Jean", "09:45");
+  ASSERT_EQ(date.size(), 10u) << date;
+  const std::string document =
+      wait_stored(app, [](const std::string& d) { return d.find("RAKOTO Jean") != std::string::npos; });
+  ASSERT_FALSE(document.empty()) << page_text(app);
+  EXPECT_EQ(describe(app, document,
+                     "(() => { const a = d.db.appointments.find((x) => x.patientNom === 'RAKOTO Jean');"
+                     " return [a.date, a.heure, a.type].join('|'); })()"),
+            date + "|09:45|premier");
+}
+
+TEST(SettingsE2e, BackupAndRestoreFromTheSettingsScreen) {
+  e2e::Harness app;
+  sign_in(app);
+  if (HasFatalFailure()) return;
+  open_screen(app, "/settings");
+  if (HasFatalFailure()) return;
+
+  const fs::path copy = app.root() / "sauvegarde.sqlite3";
+  app.dialogs().answer_file(copy);
+  click_button(app, "SAUVEGARDE");
+  EXPECT_TRUE(shows(app, "Sauvegarde créée : " + copy.string())) << page_text(app);
+  const auto at_backup = stored(copy);
+  ASSERT_TRUE(at_backup.has_value());
+  EXPECT_EQ(stored(database(app)), at_backup);
+
+  // A change after the backup, which the restore takes back.
+  open_screen(app, "/appointments");
+  plan_appointment(app, "APRES Sauvegarde", "10:00");
+  ASSERT_FALSE(wait_stored(app, [](const std::string& d) { return d.find("APRES Sauvegarde") != std::string::npos; })
+                   .empty());
+
+  open_screen(app, "/settings");
+  app.dialogs().answer_file(copy);
+  click_button(app, "RESTAURATION");
+  EXPECT_EQ(dialog_message(app), "Restaurer une sauvegarde va remplacer les données actuelles. Continuer ?");
+  ASSERT_TRUE(app.js("document.querySelector('.important-dialog-ok').click(); return 'ok';").ok());
+  EXPECT_TRUE(shows(app, "Restauration terminée avec succès. Redémarrez l’application si nécessaire."))
+      << page_text(app);
+  EXPECT_EQ(stored(database(app)), at_backup);
+  open_screen(app, "/appointments");
+  EXPECT_FALSE(*app.js("return String(document.body.textContent.includes('APRES Sauvegarde'));") == "true");
+}
+
+TEST(SettingsE2e, CancellingTheHostsSaveDialogShowsTheScreensMessage) {
+  e2e::Harness app;
+  sign_in(app);
+  if (HasFatalFailure()) return;
+  open_screen(app, "/settings");
+  if (HasFatalFailure()) return;
+  app.dialogs().answer_file(std::nullopt);
+  click_button(app, "SAUVEGARDE");
+  EXPECT_EQ(dialog_message(app), "Sauvegarde impossible.");
+  const auto calls = app.dialogs().calls();
+  ASSERT_EQ(calls.size(), 1u);
+  EXPECT_EQ(calls[0].title, "Choisir l'emplacement de sauvegarde Tessaroune");
+}
+
+}  // namespace

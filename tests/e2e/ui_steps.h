@@ -1,0 +1,94 @@
+// Steps shared by the end-to-end tests of the stored document: what is in the
+// state database, and what a person does in the window.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "e2e/harness.h"
+#include "host_test_support.h"
+
+namespace e2e::steps {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+inline fs::path database(const Harness& app) { return app.data_dir() / "tessaroune.sqlite3"; }
+
+// The document stored in a database file, once there is one.
+inline std::optional<std::string> stored(const fs::path& file) {
+  if (!fs::exists(file)) return std::nullopt;
+  try {
+    test_support::Db db(file);
+    return db.text("SELECT value FROM app_state WHERE key = 'state'");
+  } catch (const std::exception&) {
+    return std::nullopt;  // the table is not there yet
+  }
+}
+
+// Waits until the live database holds a document (that passes `ok`).
+inline std::string wait_stored(Harness& app, const std::function<bool(const std::string&)>& ok = {}) {
+  std::string text;
+  app.pump_until(
+      [&] {
+        auto value = stored(database(app));
+        if (value && (!ok || ok(*value))) text = *value;
+        return !text.empty();
+      },
+      15s);
+  return text;
+}
+
+// A fact about a document, worked out by the page's own JSON (`d` is the document).
+inline std::string describe(Harness& app, const std::string& document, const std::string& expression) {
+  auto out = app.js("const d = JSON.parse(" + js_string(document) + "); return String(" + expression + ");");
+  return out ? *out : "error: " + out.error();
+}
+
+// Calls a host command from the page: "ok:<json>" or "rejected:<error>".
+inline std::string invoke(Harness& app, const std::string& command, const std::string& args = "{}") {
+  auto out = app.js("try { return 'ok:' + JSON.stringify(await window.__TESSAROUNE__.invoke(" +
+                    js_string(command) + ", " + args + ")); } catch (e) { return 'rejected:' + e; }");
+  return out ? *out : "harness error: " + out.error();
+}
+
+inline std::string page_text(Harness& app) {
+  auto text = app.js("return document.body.textContent;");
+  return text ? *text : text.error();
+}
+
+inline bool shows(Harness& app, const std::string& text, std::chrono::milliseconds timeout = 10s) {
+  return app.wait_for("document.body.textContent.includes(" + js_string(text) + ")", timeout);
+}
+
+// Clicks the first button whose text holds `label`.
+inline void click_button(Harness& app, const std::string& label) {
+  ASSERT_TRUE(app.wait_for("[...document.querySelectorAll('button')].some((b) => b.textContent.includes(" +
+                           js_string(label) + "))"))
+      << label << " in " << page_text(app);
+  ASSERT_TRUE(app.js("[...document.querySelectorAll('button')].find((b) => b.textContent.includes(" +
+                     js_string(label) + ")).click(); return 'ok';")
+                  .ok());
+}
+
+// Creates the account "rasoa" on the sign-in screen; the page then shows the app.
+inline void create_account(Harness& app) {
+  ASSERT_TRUE(app.wait_for("document.querySelector('input[name=nomComplet]')"));
+  ASSERT_TRUE(app.wait_for("document.querySelector('select[name=question2]')?.options.length > 2"));
+  auto submitted = app.js(R"(
+    const form = document.querySelector('input[name=nomComplet]').form;
+    const values = { nomComplet: 'Dr Rasoa Hery', username: 'rasoa', password: 'motdepasse-solide',
+                     answer1: 'Antsirabe', answer2: 'Koto' };
+    for (const [name, value] of Object.entries(values)) form.elements[name].value = value;
+    form.elements.question1.selectedIndex = 1;
+    form.elements.question2.selectedIndex = 2;
+    form.requestSubmit();
+    return 'submitted';)");
+  ASSERT_TRUE(submitted.ok()) << submitted.error();
+  ASSERT_TRUE(shows(app, "Déconnexion", 15s)) << page_text(app);
+}
+
+}  // namespace e2e::steps
