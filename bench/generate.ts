@@ -16,6 +16,7 @@ import type {
   Supplier,
   UserAccount,
 } from "../frontend/data/model";
+import { seededRandom } from "../frontend/data/random.testkit";
 
 export const SIZES = {
   patients: 20_000,
@@ -27,18 +28,6 @@ export const SIZES = {
   suppliers: 40,
   purchaseOrders: 1_200,
 };
-
-/** mulberry32: small, fast and the same on every machine. */
-function seededRandom(seed: number): () => number {
-  let state = seed >>> 0;
-  return () => {
-    state = (state + 0x6d2b79f5) >>> 0;
-    let t = state;
-    t = Math.imul(t ^ (t >>> 15), t | 1);
-    t ^= t + Math.imul(t ^ (t >>> 7), t | 61);
-    return ((t ^ (t >>> 14)) >>> 0) / 4294967296;
-  };
-}
 
 const FIRST_DAY = Date.UTC(2015, 0, 1);
 const DAYS = 3652;

@@ -17,18 +17,7 @@ import {
   normalizeSupplier,
 } from "./normalizers";
 import { adoptHostAnswer, resetStoreForTests } from "./store";
-
-/** mulberry32: a small seeded generator, so a failure can be replayed. */
-function seededRandom(seed: number): () => number {
-  let state = seed >>> 0;
-  return () => {
-    state = (state + 0x6d2b79f5) >>> 0;
-    let t = state;
-    t = Math.imul(t ^ (t >>> 15), t | 1);
-    t ^= t + Math.imul(t ^ (t >>> 7), t | 61);
-    return ((t ^ (t >>> 14)) >>> 0) / 4294967296;
-  };
-}
+import { seededRandom } from "./random.testkit";
 
 // Field names of every kind, older ones included, so that junk lands where it hurts.
 const KEYS = (
