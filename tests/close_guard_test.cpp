@@ -120,6 +120,20 @@ TEST(CloseGuard, EveryPathEndsApprovedWithOneClose) {
   }
 }
 
+TEST(CloseGuard, AnUnresolvableFolderIsReportedWithoutAskingAndTheWindowCloses) {
+  auto dialogs = std::make_shared<ScriptedDialogs>();
+  dialogs->answer_message(MessageAnswer::Ok);
+  FakeApp app("app", shell::resolve_local_data_dir("app", nullptr, nullptr), dialogs);
+  FakeWindow window(app);
+  std::atomic<bool> approved{false};
+  WindowEvent close(WindowEvent::Kind::CloseRequested);
+  close_guard(approved, window, close);
+
+  EXPECT_EQ(seen(*dialogs), std::vector<Seen>{failure_box("Dossier local introuvable: unknown path")});
+  EXPECT_TRUE(approved.load());
+  EXPECT_EQ(window.close_calls, 1);
+}
+
 TEST(CloseGuard, OnAFirstRunTheDatabaseIsCreatedAndThatIsWhatIsCopied) {
   TempDir dir;
   auto dialogs = std::make_shared<ScriptedDialogs>();

@@ -27,7 +27,7 @@ TEST(LocalDataDir, FollowsXdgThenHome) {
       EXPECT_EQ(dir->string(), c.expected);
     } else {
       ASSERT_FALSE(dir.ok());
-      EXPECT_FALSE(dir.error().empty());
+      EXPECT_EQ(dir.error(), "unknown path");
     }
   }
 }

@@ -64,7 +64,7 @@ class AppHandle {
   virtual const std::string& identifier() const = 0;
   // The per-user local data folder of the application ($XDG_DATA_HOME, else
   // ~/.local/share, joined with the identifier). Not created here. Fails with
-  // the shell's own description when no base folder can be found.
+  // the description "unknown path" when no base folder can be found.
   virtual Result<std::filesystem::path> local_data_dir() const = 0;
   virtual Dialogs& dialogs() = 0;
 };

@@ -35,7 +35,8 @@ Result<std::filesystem::path> resolve_local_data_dir(const std::string& identifi
                                                      const char* home) {
   if (usable_base(xdg_data_home)) return std::filesystem::path(xdg_data_home) / identifier;
   if (usable_base(home)) return std::filesystem::path(home) / ".local" / "share" / identifier;
-  return err("dossier de données local introuvable (ni XDG_DATA_HOME ni HOME n'indiquent un chemin absolu)");
+  // The description the host shows after its own prefix when no base folder exists.
+  return err("unknown path");
 }
 
 }  // namespace shell

@@ -112,9 +112,10 @@ Result<void> copy_bytes(const fs::path& source, const fs::path& target, Failure 
 Result<void> snapshot_database(sqlite3* db, const fs::path& destination, Failure failure) {
   auto temp = TempFile::beside(destination, failure);
   if (!temp) return pass(temp.error());
+  // Bound without a copy, so it must outlive the statement.
+  const std::string target = temp->path().string();
   auto stmt = prepare(db, "VACUUM INTO ?1", failure);
   if (!stmt) return pass(stmt.error());
-  const std::string target = temp->path().string();
   sqlite3_bind_text(stmt->get(), 1, target.c_str(), static_cast<int>(target.size()), SQLITE_STATIC);
   if (sqlite3_step(stmt->get()) != SQLITE_DONE) return fail(failure, message(db));
   return temp->commit(destination, failure);

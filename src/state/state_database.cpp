@@ -71,7 +71,9 @@ Result<std::string> read_value(sqlite3* db) {
     return fail(Failure::Read, std::string("column value: cannot convert ") + storage_class(type) +
                                    " to text");
   const auto* bytes = reinterpret_cast<const char*>(sqlite3_column_text(stmt->get(), 0));
-  std::string text(bytes ? bytes : "", static_cast<std::size_t>(sqlite3_column_bytes(stmt->get(), 0)));
+  // A text value only comes back without bytes when SQLite ran out of memory.
+  if (!bytes) return fail(Failure::Read, message(db));
+  std::string text(bytes, static_cast<std::size_t>(sqlite3_column_bytes(stmt->get(), 0)));
   if (!is_valid_utf8(text))
     return fail(Failure::Read, "column value: cannot convert TEXT to UTF-8 text: invalid byte sequence");
   return text;
