@@ -266,6 +266,8 @@ describe("addConsultation", () => {
     ["a negative quantity", line("para", -2)],
     ["an unreadable quantity", line("para", "beaucoup")],
     ["no medication id", line("", 2)],
+    ["a medication id of 0", line("para", 2, { medicationId: 0 })],
+    ["a medication id of false", line("para", 2, { medicationId: false })],
   ])("drops a line with %s and touches no stock", async (_case, dropped) => {
     seedClinic();
     const written = await ClinicApi.addConsultation({ patientNom: "X", medicamentsDonnes: [dropped, line("amox", 1)] });

@@ -2,7 +2,7 @@
 // working copy of the database (from `readDatabase`) and stores nothing.
 import type { ClinicDatabase, Consultation, GivenMedication, Medication, Patient, PurchaseOrderLine } from "./model";
 import { ageFromBirthDate, newId, normalizeIdentity, todayIso } from "./rules";
-import { asText, firstPresent, isMissing, numberOr } from "./values";
+import { asText, firstPresent, isMissing, numberOr, textOr } from "./values";
 
 /** A line of `medicamentsDonnes` as a caller sends it; values may be of any kind. */
 export type GivenMedicationInput = Partial<Record<keyof GivenMedication, unknown>>;
@@ -99,7 +99,7 @@ export function findOrCreatePatient(db: ClinicDatabase, input: ConsultationInput
 
 /** A handed-out line completed from the medication it names. */
 export function resolveGivenMedication(db: ClinicDatabase, line: GivenMedicationInput): GivenMedication {
-  const medicationId = asText(line.medicationId);
+  const medicationId = textOr(line.medicationId, "");
   const medication = db.medications.find((candidate) => candidate.id === medicationId);
   const resolved: GivenMedication = {
     id: isMissing(line.id) ? newId() : asText(line.id),

@@ -182,6 +182,12 @@ describe("addPaymentToRecord", () => {
     expect(paid).toMatchObject({ montantPaye: 1000, montantRestant: 0, statut: "Payé" });
     expect(paid.paiements.at(-1)).toEqual({ id: paid.paiements.at(-1)?.id, datePaiement: "2026-06-06", montant: 500, methodePaiement: "Mobile Money", referencePaiement: "R1", note: "solde" });
     expect(paid.paiements.map((entry) => entry.montant)).toEqual([200, 300, 500]);
+    // The new entry is stored as built, amount before date; the read puts earlier ones in read order.
+    expect(stored().payments[0].paiements.map((entry) => Object.keys(entry))).toEqual([
+      ["id", "datePaiement", "montant", "methodePaiement", "note"],
+      ["id", "datePaiement", "montant", "methodePaiement"],
+      ["id", "montant", "datePaiement", "methodePaiement", "referencePaiement", "note"],
+    ]);
     expect(stored().invoices[0].statut).toBe("Payé");
 
     await expectRefusedWithoutWrite(() => ClinicApi.addPaymentToRecord(paymentRecord.id, { montant: 1 }), "Le montant payé dépasse le montant restant.");
@@ -190,7 +196,7 @@ describe("addPaymentToRecord", () => {
   test("an entry without a method or date reads as Cash of today", async () => {
     seed({ payments: [record("r1", 1000, 0)] });
     await ClinicApi.addPaymentToRecord("r1", { montant: 100 });
-    expect(stored().payments[0].paiements[0]).not.toHaveProperty("methodePaiement");
+    expect(Object.keys(stored().payments[0].paiements[0])).toEqual(["id", "montant", "datePaiement"]);
     expect((await ClinicApi.getPaymentRecords())[0].paiements[0]).toMatchObject({ methodePaiement: "Cash", datePaiement: todayIso() });
   });
 

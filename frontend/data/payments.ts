@@ -149,10 +149,11 @@ export const paymentOperations = {
     if (amount > record.montantRestant) throw new Error("Le montant payé dépasse le montant restant.");
     checkMobileMoneyReference(payment.methodePaiement, amount, payment.referencePaiement);
 
+    // Written in this key order; the next read puts the date before the amount.
     const entry = {
       id: newId(),
-      datePaiement: isMissing(payment.datePaiement) ? todayIso() : asText(payment.datePaiement),
       montant: amount,
+      datePaiement: isMissing(payment.datePaiement) ? todayIso() : asText(payment.datePaiement),
     } as PaymentEntry;
     // Left out when not given: the read takes an entry without a method as "Cash".
     if (!isMissing(payment.methodePaiement)) entry.methodePaiement = payment.methodePaiement as PaymentMethod;

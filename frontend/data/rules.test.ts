@@ -130,6 +130,8 @@ describe("checkMobileMoneyReference", () => {
     ["Mobile Money", 0, "", false],
     ["Cash", 100, "", false],
     ["mobile money", 100, "", false],
+    ["Mobile Money", 100, 12345, false],
+    ["Mobile Money", 100, null, true],
   ])("%s of %i with reference %j fails: %s", (method, amount, reference, fails) => {
     const check = () => checkMobileMoneyReference(method, amount, reference);
     if (fails) expect(check).toThrow(MOBILE_MONEY);

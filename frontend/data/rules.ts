@@ -71,8 +71,8 @@ export function paymentStatus(due: number, paid: number): PaymentStatus {
 }
 
 /** A Mobile Money payment of an amount needs its reference. */
-export function checkMobileMoneyReference(method: string | undefined, amount: number, reference: string | undefined): void {
-  if (amount > 0 && method === "Mobile Money" && (reference ?? "").trim() === "") {
+export function checkMobileMoneyReference(method: unknown, amount: number, reference: unknown): void {
+  if (amount > 0 && method === "Mobile Money" && asText(reference).trim() === "") {
     throw new Error(MOBILE_MONEY_REFERENCE_MESSAGE);
   }
 }
