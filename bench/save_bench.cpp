@@ -64,13 +64,13 @@ TEST(SaveBench, TenYearDocument) {
       request.responder().resolve_text(document);
       return true;
     }
-    if (request.name() != "save_app_state") return command_handler(request);
+    if (request.name() != "save_app_state") return commands::command_handler(request);
     // The production handler's steps, timed apart: the argument taken as
     // text, then the command itself.
     const auto start = Clock::now();
     auto payload = request.args().text("payload");
     argument_ms.push_back(ms_since(start));
-    if (!payload) return command_handler(request);
+    if (!payload) return commands::command_handler(request);
     const auto write_start = Clock::now();
     auto saved = commands::save_app_state(request.app(), *payload);
     host_ms.push_back(ms_since(write_start));

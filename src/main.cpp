@@ -4,22 +4,17 @@
 #include <iostream>
 #include <memory>
 
-#include "close_guard/close_guard.h"
-#include "commands/commands.h"
 #include "config/embedded_files.h"
 #include "config/packaged_config.h"
+#include "host/wiring.h"
 #include "shell/shell.h"
 #include "startup/startup_thread.h"
 
 int main() {
   auto close_approved = std::make_shared<std::atomic<bool>>(false);
-  std::shared_ptr<std::atomic<bool>> guard_reference = close_approved;
 
   shell::Builder builder;
-  builder.command_handler(command_handler);
-  builder.on_window_event([guard_reference](shell::Window& window, shell::WindowEvent& event) {
-    close_guard(*guard_reference, window, event);
-  });
+  host::register_handlers(builder, close_approved);  // takes the second reference
 
   auto context = startup::build_on_startup_thread<shell::Context>(
       "gen-app-context", [] { return config::build_packaged_config(config::embedded_ui_files()); });

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "host_test_support.h"
-#include "shell/fakes.h"
+#include "doubles/fakes.h"
 #include "state/state_database.h"
 
 namespace {
@@ -11,10 +11,10 @@ namespace {
 namespace fs = std::filesystem;
 using shell::MessageAnswer;
 using shell::MessageButtons;
-using shell::ScriptedDialogs;
+using doubles::ScriptedDialogs;
 using shell::WindowEvent;
-using shell::fakes::FakeApp;
-using shell::fakes::FakeWindow;
+using doubles::FakeApp;
+using doubles::FakeWindow;
 using test_support::Db;
 using test_support::names_in;
 using test_support::TempDir;
@@ -102,7 +102,7 @@ TEST(CloseGuard, EveryPathEndsApprovedWithOneClose) {
     std::atomic<bool> approved{false};
 
     WindowEvent close(WindowEvent::Kind::CloseRequested);
-    close_guard(approved, window, close);
+    close_guard::close_guard(approved, window, close);
 
     EXPECT_TRUE(close.close_prevented()) << c.name;
     EXPECT_TRUE(approved.load()) << c.name;
@@ -127,7 +127,7 @@ TEST(CloseGuard, AnUnresolvableFolderIsReportedWithoutAskingAndTheWindowCloses) 
   FakeWindow window(app);
   std::atomic<bool> approved{false};
   WindowEvent close(WindowEvent::Kind::CloseRequested);
-  close_guard(approved, window, close);
+  close_guard::close_guard(approved, window, close);
 
   EXPECT_EQ(seen(*dialogs), std::vector<Seen>{failure_box("Dossier local introuvable: unknown path")});
   EXPECT_TRUE(approved.load());
@@ -143,7 +143,7 @@ TEST(CloseGuard, OnAFirstRunTheDatabaseIsCreatedAndThatIsWhatIsCopied) {
   FakeWindow window(app);
   std::atomic<bool> approved{false};
   WindowEvent close(WindowEvent::Kind::CloseRequested);
-  close_guard(approved, window, close);
+  close_guard::close_guard(approved, window, close);
 
   EXPECT_TRUE(fs::exists(dir / "share/app/tessaroune.sqlite3"));
   Db copy(dir / "first.sqlite3");
@@ -166,7 +166,7 @@ TEST(CloseGuard, TheCopyHoldsTheStoredDocumentAndReplacesAnExistingFile) {
   FakeWindow window(app);
   std::atomic<bool> approved{false};
   WindowEvent close(WindowEvent::Kind::CloseRequested);
-  close_guard(approved, window, close);
+  close_guard::close_guard(approved, window, close);
   EXPECT_EQ(Db(dir / "old.sqlite3").text("SELECT value FROM app_state WHERE key = 'state'"),
             R"({"db":{},"session":"u"})");
 }
@@ -180,18 +180,18 @@ TEST(CloseGuard, OnceApprovedCloseRequestsPassAndOtherEventsAreIgnored) {
 
   for (auto kind : {WindowEvent::Kind::Focused, WindowEvent::Kind::Unfocused, WindowEvent::Kind::Destroyed}) {
     WindowEvent event(kind);
-    close_guard(approved, window, event);
+    close_guard::close_guard(approved, window, event);
   }
   EXPECT_FALSE(approved.load());
   EXPECT_TRUE(dialogs->calls().empty());
   EXPECT_FALSE(fs::exists(dir / "share"));
 
   WindowEvent first(WindowEvent::Kind::CloseRequested);
-  close_guard(approved, window, first);  // the question box is cancelled
+  close_guard::close_guard(approved, window, first);  // the question box is cancelled
   ASSERT_TRUE(approved.load());
   // The close the guard asked for raises a new request: it passes, untouched.
   WindowEvent second(WindowEvent::Kind::CloseRequested);
-  close_guard(approved, window, second);
+  close_guard::close_guard(approved, window, second);
   EXPECT_FALSE(second.close_prevented());
   EXPECT_EQ(window.close_calls, 1);
   EXPECT_EQ(dialogs->calls().size(), 1u);

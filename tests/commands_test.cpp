@@ -8,17 +8,17 @@
 #include <thread>
 
 #include "host_test_support.h"
-#include "shell/fakes.h"
+#include "doubles/fakes.h"
 #include "state/state_database.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-using shell::ScriptedDialogs;
-using shell::fakes::FakeApp;
-using shell::fakes::MapArgs;
-using shell::fakes::NotText;
-using shell::fakes::RecordingResponder;
+using doubles::ScriptedDialogs;
+using doubles::FakeApp;
+using doubles::MapArgs;
+using doubles::NotText;
+using doubles::RecordingResponder;
 using Outcome = RecordingResponder::Outcome;
 using test_support::Db;
 using test_support::names_in;
@@ -43,7 +43,7 @@ class Commands : public ::testing::Test {
   static Answer run_on(shell::AppHandle& app, const std::string& name, const MapArgs& args = {}) {
     RecordingResponder responder;
     shell::CommandRequest request(name, args, responder, app);
-    const bool handled = command_handler(request);
+    const bool handled = commands::command_handler(request);
     EXPECT_LE(responder.answers, 1);
     return {handled, responder.outcome, responder.value};
   }

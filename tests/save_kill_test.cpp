@@ -11,7 +11,7 @@
 
 #include "commands/commands.h"
 #include "host_test_support.h"
-#include "shell/fakes.h"
+#include "doubles/fakes.h"
 
 namespace {
 
@@ -33,7 +33,7 @@ std::string document(int n) {
 pid_t start_saver(const fs::path& folder, int report) {
   const pid_t pid = fork();
   if (pid != 0) return pid;
-  shell::fakes::FakeApp app("app", folder);
+  doubles::FakeApp app("app", folder);
   for (int n = 1; n <= saves_per_run; ++n) {
     if (!commands::save_app_state(app, document(n))) _exit(2);
     if (write(report, &n, sizeof n) != sizeof n) _exit(3);

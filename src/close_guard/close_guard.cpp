@@ -8,6 +8,7 @@
 #include "state/error_text.h"
 #include "state/state_database.h"
 
+namespace close_guard {
 namespace {
 
 constexpr const char* box_title = "MESSAGE IMPORTANT";
@@ -52,3 +53,5 @@ void close_guard(std::atomic<bool>& close_approved, shell::Window& window, shell
   close_approved.store(true);
   (void)window.close();
 }
+
+}  // namespace close_guard

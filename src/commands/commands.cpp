@@ -56,8 +56,6 @@ Result<std::string> manual_restore(shell::AppHandle& app) {
   return state::read_state(app);
 }
 
-}  // namespace commands
-
 namespace {
 
 void answer(shell::Responder& responder, const state::Result<std::string>& result) {
@@ -76,20 +74,22 @@ bool command_handler(shell::CommandRequest& request) {
   const std::string& name = request.name();
   shell::AppHandle& app = request.app();
   if (name == "load_app_state") {
-    answer(request.responder(), commands::load_app_state(app));
+    answer(request.responder(), load_app_state(app));
   } else if (name == "save_app_state") {
     auto payload = request.args().text("payload");
     if (!payload) {
       request.reject_argument("payload", payload.error());
       return true;
     }
-    answer(request.responder(), commands::save_app_state(app, *payload));
+    answer(request.responder(), save_app_state(app, *payload));
   } else if (name == "manual_backup") {
-    answer(request.responder(), commands::manual_backup(app));
+    answer(request.responder(), manual_backup(app));
   } else if (name == "manual_restore") {
-    answer(request.responder(), commands::manual_restore(app));
+    answer(request.responder(), manual_restore(app));
   } else {
     return false;
   }
   return true;
 }
+
+}  // namespace commands

@@ -22,8 +22,8 @@ state::Result<std::string> manual_backup(shell::AppHandle& app);
 // Answers the document of the restored database.
 state::Result<std::string> manual_restore(shell::AppHandle& app);
 
-}  // namespace commands
-
 // The shell's command handler: takes the four commands above, answers the
 // page through the request's responder and leaves any other name to the shell.
 bool command_handler(shell::CommandRequest& request);
+
+}  // namespace commands

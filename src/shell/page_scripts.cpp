@@ -1,5 +1,7 @@
 #include "shell/page_scripts.h"
 
+#include "shell/json.h"
+
 namespace shell {
 
 // The relay hands the page library one end of a MessageChannel with a
@@ -62,11 +64,12 @@ std::string_view page_library() {
 )JS";
 }
 
-std::string_view bridge_relay() {
-  return R"JS((() => {
+const std::string& bridge_relay() {
+  static const std::string relay = R"JS((() => {
   "use strict";
   const TAG = "__tessaroune_bridge_port__";
-  const handler = window.webkit && window.webkit.messageHandlers && window.webkit.messageHandlers.tessaroune;
+  const handler = window.webkit && window.webkit.messageHandlers && window.webkit.messageHandlers[)JS" +
+                                   json_quote(kBridgeHandlerName) + R"JS(];
   if (!handler) return;
   const channel = new MessageChannel();
   const port = channel.port1;
@@ -79,6 +82,7 @@ std::string_view bridge_relay() {
   window.postMessage(TAG, "*", [channel.port2]);
 })();
 )JS";
+  return relay;
 }
 
 }  // namespace shell

@@ -4,6 +4,7 @@
 // Both are injected only into the top frame of the app origin.
 #pragma once
 
+#include <string>
 #include <string_view>
 
 namespace shell {
@@ -15,6 +16,6 @@ inline constexpr std::string_view kBridgeWorldName = "tessaroune-bridge";
 // invoke(command, args) → Promise (resolves with the JSON result, rejects with
 // the host's error text, a string).
 std::string_view page_library();
-std::string_view bridge_relay();
+const std::string& bridge_relay();
 
 }  // namespace shell

@@ -55,6 +55,10 @@ class Dialogs {
 // The toolkit's native dialogs (defined by the back end).
 std::shared_ptr<Dialogs> native_dialogs();
 
+// Tells the user that something the shell did for the page failed: a box
+// "MESSAGE IMPORTANT" reading `what`, ": " and the underlying description.
+void report_failure(Dialogs& dialogs, std::string_view what, std::string_view description);
+
 // ---------------------------------------------------------------------------
 // The application handle, given to every command and window-event call.
 

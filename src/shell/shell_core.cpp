@@ -1,4 +1,5 @@
-// The toolkit-free parts of the shell: error texts, the data folder, versions.
+// The toolkit-free parts of the shell: error texts and failure boxes, the data
+// folder, versions.
 #include <string>
 
 #include "shell/shell.h"
@@ -24,6 +25,10 @@ std::string arguments_not_object_error(std::string_view command) {
 
 std::string shell_command_denied_error(std::string_view command) {
   return "Commande du shell non autorisée: " + std::string(command);
+}
+
+void report_failure(Dialogs& dialogs, std::string_view what, std::string_view description) {
+  dialogs.message("MESSAGE IMPORTANT", std::string(what) + ": " + std::string(description), MessageButtons::Ok);
 }
 
 namespace {

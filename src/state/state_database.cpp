@@ -3,7 +3,7 @@
 #include <system_error>
 
 #include "state/statements.h"
-#include "state/utf8.h"
+#include "text/utf8.h"
 
 namespace fs = std::filesystem;
 
@@ -74,7 +74,7 @@ Result<std::string> read_value(sqlite3* db) {
   // A text value only comes back without bytes when SQLite ran out of memory.
   if (!bytes) return fail(Failure::Read, message(db));
   std::string text(bytes, static_cast<std::size_t>(sqlite3_column_bytes(stmt->get(), 0)));
-  if (!is_valid_utf8(text))
+  if (!utf8::is_valid(text))
     return fail(Failure::Read, "column value: cannot convert TEXT to UTF-8 text: invalid byte sequence");
   return text;
 }

@@ -47,7 +47,7 @@ TEST(DocumentsE2e, ABlobDownloadIsOfferedInTheSaveDialogAndWrittenThere) {
       << read_text(target);
   auto calls = app.dialogs().calls();
   ASSERT_EQ(calls.size(), 1u);
-  EXPECT_EQ(calls[0].kind, shell::ScriptedDialogs::Kind::Save);
+  EXPECT_EQ(calls[0].kind, doubles::ScriptedDialogs::Kind::Save);
   EXPECT_EQ(calls[0].options.default_name, "tessaroune_sauvegarde_2026-01-02.json");
   EXPECT_EQ(calls[0].options.filter.name, "Fichier JSON");
   EXPECT_EQ(calls[0].options.filter.extensions, std::vector<std::string>{"json"});

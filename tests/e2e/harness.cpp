@@ -4,11 +4,10 @@
 
 #include <cstdlib>
 
-#include "close_guard/close_guard.h"
-#include "commands/commands.h"
 #include "config/app_config.h"
 #include "config/embedded_files.h"
 #include "config/packaged_config.h"
+#include "host/wiring.h"
 #include "shell/json.h"
 
 namespace e2e {
@@ -31,17 +30,14 @@ Harness::Harness() : Harness(make_temporary_root()) { owns_root_ = true; }
 Harness::Harness(const std::filesystem::path& root)
     : root_(root),
       owns_root_(false),
-      dialogs_(std::make_shared<shell::ScriptedDialogs>()),
+      dialogs_(std::make_shared<doubles::ScriptedDialogs>()),
       close_approved_(std::make_shared<std::atomic<bool>>(false)) {
   setenv("XDG_DATA_HOME", (root_ / "data").c_str(), 1);
   setenv("XDG_CACHE_HOME", (root_ / "cache").c_str(), 1);
   setenv("GSETTINGS_BACKEND", "memory", 0);
   setenv("MESA_SHADER_CACHE_DISABLE", "true", 0);
   builder_.dialogs(dialogs_);
-  builder_.command_handler(command_handler);
-  builder_.on_window_event([flag = close_approved_](shell::Window& window, shell::WindowEvent& event) {
-    close_guard(*flag, window, event);
-  });
+  host::register_handlers(builder_, close_approved_);
 }
 
 void Harness::without_production_handlers() {

@@ -19,7 +19,7 @@
 #include <string>
 
 #include "shell/gtk/gtk_app.h"
-#include "shell/scripted_dialogs.h"
+#include "doubles/scripted_dialogs.h"
 #include "shell/shell.h"
 
 namespace e2e {
@@ -38,7 +38,7 @@ class Harness {
   shell::Builder& builder() { return builder_; }
   // Drops the production handlers (the scripted dialogs stay).
   void without_production_handlers();
-  shell::ScriptedDialogs& dialogs() { return *dialogs_; }
+  doubles::ScriptedDialogs& dialogs() { return *dialogs_; }
   std::atomic<bool>& close_approved() { return *close_approved_; }
   const std::filesystem::path& root() const { return root_; }  // temporary folder of this test
   std::filesystem::path data_dir() const;                      // the app's local data folder
@@ -68,7 +68,7 @@ class Harness {
  private:
   std::filesystem::path root_;
   bool owns_root_ = true;
-  std::shared_ptr<shell::ScriptedDialogs> dialogs_;
+  std::shared_ptr<doubles::ScriptedDialogs> dialogs_;
   std::shared_ptr<std::atomic<bool>> close_approved_;
   shell::Builder builder_;
   std::unique_ptr<shell::gtk::App> app_;

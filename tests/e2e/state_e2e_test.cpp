@@ -12,7 +12,7 @@ namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using e2e::js_string;
 using shell::MessageAnswer;
-using shell::ScriptedDialogs;
+using doubles::ScriptedDialogs;
 using test_support::Db;
 using namespace e2e::steps;
 

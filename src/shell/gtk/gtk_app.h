@@ -1,5 +1,6 @@
-// The GTK 3 + WebKitGTK 4.1 back end of the shell. Builder::run uses it; the
-// end-to-end harness uses it directly to reach the web view.
+// The GTK 3 + WebKitGTK 4.1 back end of the shell: the application, which owns
+// the packaged context, the web context and the windows. Builder::run uses it;
+// the end-to-end harness uses it directly to reach the web view.
 #pragma once
 
 #include <gtk/gtk.h>
@@ -11,21 +12,19 @@
 #include <vector>
 
 #include "shell/call_queue.h"
+#include "shell/gtk/bridge.h"
 #include "shell/gtk/gobject_ptr.h"
 #include "shell/shell.h"
 
 namespace shell::gtk {
 
-// The app origin: the page is served at kOrigin + "/".
-inline constexpr std::string_view kScheme = "app";
-inline constexpr std::string_view kOrigin = "app://localhost";
-
 class MainWindow;
 
 class App : public AppHandle {
  public:
-  // Initialises GTK, creates the configured windows and starts loading their
-  // pages; returns at once. Fails when there is no display.
+  // Checks the configuration, initialises GTK, creates the configured windows
+  // and starts loading their pages; returns at once. Fails when a window asks
+  // for an option this back end cannot honour, or when there is no display.
   static Result<std::unique_ptr<App>> start(const Builder& builder, Context context);
   ~App() override;
   App(const App&) = delete;
@@ -45,12 +44,13 @@ class App : public AppHandle {
   WebKitWebContext* web_context() const { return web_context_.get(); }
   CallQueue& calls() { return calls_; }
   void deliver_window_event(Window& window, WindowEvent& event);
-  void handle_command(GObjectPtr<JSCValue> message, WebKitScriptMessageReply* reply);
+  void handle_command(GObjectPtr<JSCValue> message, ScriptReplyPtr reply);
   void window_destroyed(MainWindow* window);
 
  private:
   App(const Builder& builder, Context context);
   void create_web_context();
+  const MainWindow* window(std::string_view label) const;
 
   Context context_;
   CommandHandler command_handler_;

@@ -9,6 +9,7 @@ namespace {
 
 using gtk::GCharPtr;
 using gtk::GErrorPtr;
+using gtk::out;
 
 std::filesystem::path with_default_extension(std::filesystem::path path, const FileFilter& filter) {
   if (!filter.extensions.empty() && !path.filename().has_extension())
@@ -70,15 +71,10 @@ class NativeDialogs : public Dialogs {
     return response == GTK_RESPONSE_OK ? MessageAnswer::Ok : MessageAnswer::Cancel;
   }
   void open_external(const std::filesystem::path& file) override {
-    GCharPtr uri(g_filename_to_uri(file.c_str(), nullptr, nullptr));
-    GError* raw = nullptr;
-    if (!uri || !g_app_info_launch_default_for_uri(uri.get(), nullptr, &raw)) {
-      GErrorPtr error(raw);
-      message("MESSAGE IMPORTANT",
-              std::string("Ouverture du document impossible: ") +
-                  (error ? error->message : "chemin invalide"),
-              MessageButtons::Ok);
-    }
+    GErrorPtr error;
+    GCharPtr uri(g_filename_to_uri(file.c_str(), nullptr, out(error)));
+    if (!uri || !g_app_info_launch_default_for_uri(uri.get(), nullptr, out(error)))
+      report_failure(*this, "Ouverture du document impossible", error ? error->message : "chemin invalide");
   }
 };
 

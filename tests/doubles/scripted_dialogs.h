@@ -12,7 +12,12 @@
 
 #include "shell/shell.h"
 
-namespace shell {
+namespace doubles {
+
+using shell::Dialogs;
+using shell::FileDialogOptions;
+using shell::MessageAnswer;
+using shell::MessageButtons;
 
 class ScriptedDialogs : public Dialogs {
  public:
@@ -83,4 +88,4 @@ class ScriptedDialogs : public Dialogs {
   std::vector<std::filesystem::path> opened_;
 };
 
-}  // namespace shell
+}  // namespace doubles

@@ -12,10 +12,20 @@
 #include <variant>
 
 #include "shell/json.h"
-#include "shell/scripted_dialogs.h"
+#include "doubles/scripted_dialogs.h"
 #include "shell/shell.h"
 
-namespace shell::fakes {
+namespace doubles {
+
+using shell::AppHandle;
+using shell::ArgProblem;
+using shell::CommandArgs;
+using shell::Dialogs;
+using shell::err;
+using shell::json_quote;
+using shell::Responder;
+using shell::Result;
+using shell::Window;
 
 // An argument that is not a text, kept as its JSON text (e.g. "42", "null").
 struct NotText {
@@ -103,4 +113,4 @@ class FakeWindow : public Window {
   std::string label_;
 };
 
-}  // namespace shell::fakes
+}  // namespace doubles

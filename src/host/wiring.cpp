@@ -1,0 +1,15 @@
+#include "host/wiring.h"
+
+#include "close_guard/close_guard.h"
+#include "commands/commands.h"
+
+namespace host {
+
+void register_handlers(shell::Builder& builder, std::shared_ptr<std::atomic<bool>> close_approved) {
+  builder.command_handler(commands::command_handler);
+  builder.on_window_event([close_approved = std::move(close_approved)](shell::Window& window, shell::WindowEvent& event) {
+    close_guard::close_guard(*close_approved, window, event);
+  });
+}
+
+}  // namespace host

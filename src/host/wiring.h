@@ -1,0 +1,17 @@
+// The host's part of the shell's builder, shared by main and the end-to-end
+// harness, so that both run the same handlers.
+#pragma once
+
+#include <atomic>
+#include <memory>
+
+#include "shell/shell.h"
+
+namespace host {
+
+// Registers commands::command_handler and close_guard::close_guard, which
+// keeps the second reference to `close_approved` for the life of the builder's
+// application.
+void register_handlers(shell::Builder& builder, std::shared_ptr<std::atomic<bool>> close_approved);
+
+}  // namespace host

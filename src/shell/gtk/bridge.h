@@ -1,0 +1,37 @@
+// The page-to-host command bridge over WebKit's script messages: the relay
+// and the page library injected into the app's top frame, and the answer to
+// one message of the relay.
+#pragma once
+
+#include <webkit2/webkit2.h>
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "shell/gtk/gobject_ptr.h"
+#include "shell/shell.h"
+
+namespace shell::gtk {
+
+using UserScriptPtr = std::unique_ptr<WebKitUserScript, Releaser<webkit_user_script_unref>>;
+using ScriptReplyPtr = std::unique_ptr<WebKitScriptMessageReply, Releaser<webkit_script_message_reply_unref>>;
+
+// Adds a script that runs at document start in the top frame of the app
+// origin only: in the named script world, or in the page's own world when
+// `world` is empty.
+void add_app_script(WebKitUserContentManager* manager, std::string_view source, std::string_view world);
+
+// Injects the relay and the page library and registers the bridge's message
+// handler in the relay's world. Each call of the page then raises
+// bridge_message_signal() on `manager`, handled by a
+// gboolean (WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply*, gpointer).
+void install_bridge(WebKitUserContentManager* manager, std::string_view page_library);
+const std::string& bridge_message_signal();
+
+// Answers one message of the relay: a call of the shell's own commands or
+// with arguments that are not an object is refused; any other goes to
+// `handler`, and the page gets not_found_error when no handler takes it.
+void answer_command(JSCValue* message, ScriptReplyPtr reply, const CommandHandler& handler, AppHandle& app);
+
+}  // namespace shell::gtk
