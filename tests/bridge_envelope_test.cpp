@@ -4,30 +4,26 @@
 
 #include <jsc/jsc.h>
 
+#include "shell/gtk/gobject_ptr.h"
 #include "shell/json.h"
 
 namespace {
 
+using shell::gtk::GBytesPtr;
+using shell::gtk::GObjectPtr;
+
 // Evaluates `source` in a fresh JavaScriptCore context; returns the string it
 // yields (as UTF-8 bytes), or "<exception: ...>".
 std::string eval_string(const std::string& source) {
-  JSCContext* context = jsc_context_new();
-  JSCValue* value = jsc_context_evaluate(context, source.c_str(), static_cast<gssize>(source.size()));
-  std::string out;
-  if (JSCException* exception = jsc_context_get_exception(context)) {
-    out = std::string("<exception: ") + jsc_exception_get_message(exception) + ">";
-  } else if (!jsc_value_is_string(value)) {
-    out = "<not a string>";
-  } else {
-    GBytes* bytes = jsc_value_to_string_as_bytes(value);
-    gsize size = 0;
-    const char* data = static_cast<const char*>(g_bytes_get_data(bytes, &size));
-    out.assign(data ? data : "", size);
-    g_bytes_unref(bytes);
-  }
-  g_object_unref(value);
-  g_object_unref(context);
-  return out;
+  GObjectPtr<JSCContext> context(jsc_context_new());
+  GObjectPtr<JSCValue> value(jsc_context_evaluate(context.get(), source.c_str(), static_cast<gssize>(source.size())));
+  if (JSCException* exception = jsc_context_get_exception(context.get()))
+    return std::string("<exception: ") + jsc_exception_get_message(exception) + ">";
+  if (!jsc_value_is_string(value.get())) return "<not a string>";
+  GBytesPtr bytes(jsc_value_to_string_as_bytes(value.get()));
+  gsize size = 0;
+  const char* data = static_cast<const char*>(g_bytes_get_data(bytes.get(), &size));
+  return std::string(data ? data : "", size);
 }
 
 const std::string kNasty[] = {

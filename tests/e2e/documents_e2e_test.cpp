@@ -91,4 +91,25 @@ TEST(DocumentsE2e, ADataDocumentOpensOutsideTheAppWithoutAWindow) {
   EXPECT_EQ(*app.js("return location.origin;"), "app://localhost");
 }
 
+TEST(DocumentsE2e, ADataDocumentThatCannotBeReadIsReportedInABox) {
+  e2e::Harness app;
+  app.start();
+  ASSERT_TRUE(app.js(R"JS(
+    const a = document.createElement('a');
+    a.href = 'data:%%%,x';
+    a.target = '_blank';
+    document.body.append(a);
+    a.click();
+    return 'clicked';)JS").ok());
+  ASSERT_TRUE(app.pump_until([&] { return !app.dialogs().calls().empty(); }, std::chrono::seconds(5)));
+  auto calls = app.dialogs().calls();
+  ASSERT_EQ(calls.size(), 1u);
+  EXPECT_EQ(calls[0].kind, doubles::ScriptedDialogs::Kind::Message);
+  EXPECT_EQ(calls[0].title, "MESSAGE IMPORTANT");
+  EXPECT_EQ(calls[0].text, "Ouverture du document impossible: adresse data: illisible");
+  EXPECT_EQ(calls[0].buttons, shell::MessageButtons::Ok);
+  EXPECT_TRUE(app.dialogs().opened_externally().empty());
+  EXPECT_EQ(*app.js("return location.origin;"), "app://localhost");
+}
+
 }  // namespace

@@ -15,6 +15,7 @@ namespace e2e {
 using shell::gtk::GCharPtr;
 using shell::gtk::GErrorPtr;
 using shell::gtk::GObjectPtr;
+using shell::gtk::out;
 
 std::string js_string(const std::string& text) { return shell::json_quote(text); }
 
@@ -56,8 +57,10 @@ std::filesystem::path Harness::data_dir() const {
   return root_ / "data" / config::identity().identifier;
 }
 
-void Harness::start() {
-  auto started = shell::gtk::App::start(builder_, config::build_packaged_config(config::embedded_ui_files()));
+void Harness::start(const std::function<void(shell::Context&)>& adjust) {
+  shell::Context context = config::build_packaged_config(config::embedded_ui_files());
+  if (adjust) adjust(context);
+  auto started = shell::gtk::App::start(builder_, std::move(context));
   ASSERT_TRUE(started.ok()) << started.error();
   app_ = std::move(started).value();
   ASSERT_TRUE(wait_loaded()) << "the page did not load";
@@ -98,9 +101,8 @@ shell::Result<std::string> Harness::js(const std::string& body, std::chrono::mil
       [](GObject* source, GAsyncResult* result, gpointer data) {
         std::unique_ptr<std::shared_ptr<Pending>> owner(static_cast<std::shared_ptr<Pending>*>(data));
         Pending& p = **owner;
-        GError* raw = nullptr;
-        p.value.reset(webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(source), result, &raw));
-        GErrorPtr error(raw);
+        GErrorPtr error;
+        p.value.reset(webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(source), result, out(error)));
         if (error) p.error = error->message;
         p.done = true;
       },

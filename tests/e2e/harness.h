@@ -15,6 +15,7 @@
 #include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -43,8 +44,9 @@ class Harness {
   const std::filesystem::path& root() const { return root_; }  // temporary folder of this test
   std::filesystem::path data_dir() const;                      // the app's local data folder
 
-  // Starts the app and waits until the page has loaded; fails the test when not.
-  void start();
+  // Starts the app and waits until the page has loaded; fails the test when
+  // not. `adjust` may change the packaged context first (a test's own options).
+  void start(const std::function<void(shell::Context&)>& adjust = {});
   shell::gtk::App& app() { return *app_; }
   WebKitWebView* view() const { return app_ ? app_->web_view() : nullptr; }
   GtkWindow* window() const { return app_ ? app_->gtk_window() : nullptr; }

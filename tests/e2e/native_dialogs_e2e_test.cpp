@@ -3,10 +3,16 @@
 #include <gtk/gtk.h>
 
 #include <functional>
+#include <memory>
 
+#include "shell/gtk/gobject_ptr.h"
 #include "shell/shell.h"
 
 namespace {
+
+using shell::gtk::GCharPtr;
+using shell::gtk::out;
+using shell::gtk::Releaser;
 
 // Runs `act` on the first dialog of type `type` once it is shown.
 void when_shown(GType type, std::function<void(GtkWidget*)> act) {
@@ -36,21 +42,20 @@ void when_shown(GType type, std::function<void(GtkWidget*)> act) {
 void press(GtkWidget* window, guint keyval) {
   GdkDisplay* display = gtk_widget_get_display(window);
   GdkDevice* keyboard = gdk_seat_get_keyboard(gdk_display_get_default_seat(display));
-  GdkKeymapKey* keys = nullptr;
+  std::unique_ptr<GdkKeymapKey, Releaser<g_free>> keys;
   gint count = 0;
-  gdk_keymap_get_entries_for_keyval(gdk_keymap_get_for_display(display), keyval, &keys, &count);
+  gdk_keymap_get_entries_for_keyval(gdk_keymap_get_for_display(display), keyval, out(keys), &count);
   for (GdkEventType type : {GDK_KEY_PRESS, GDK_KEY_RELEASE}) {
     GdkEvent* event = gdk_event_new(type);
     event->key.window = GDK_WINDOW(g_object_ref(gtk_widget_get_window(window)));
     event->key.send_event = TRUE;
     event->key.time = GDK_CURRENT_TIME;
     event->key.keyval = keyval;
-    event->key.hardware_keycode = count > 0 ? static_cast<guint16>(keys[0].keycode) : 0;
+    event->key.hardware_keycode = count > 0 ? static_cast<guint16>(keys.get()[0].keycode) : 0;
     gdk_event_set_device(event, keyboard);
     gtk_main_do_event(event);
     gdk_event_free(event);
   }
-  g_free(keys);
 }
 
 class NativeDialogs : public ::testing::Test {
@@ -95,9 +100,8 @@ TEST_F(NativeDialogs, SaveDialogOffersOneFilterAndAddsTheDefaultExtension) {
     int filters = -1;
     when_shown(GTK_TYPE_FILE_CHOOSER_DIALOG, [&](GtkWidget* dialog) {
       GtkFileChooser* chooser = GTK_FILE_CHOOSER(dialog);
-      gchar* name = gtk_file_chooser_get_current_name(chooser);
-      default_name = name ? name : "";
-      g_free(name);
+      GCharPtr name(gtk_file_chooser_get_current_name(chooser));
+      default_name = name ? name.get() : "";
       GSList* list = gtk_file_chooser_list_filters(chooser);
       filters = static_cast<int>(g_slist_length(list));
       g_slist_free(list);

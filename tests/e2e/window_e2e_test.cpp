@@ -1,6 +1,8 @@
 // The real window with the real embedded UI.
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "e2e/harness.h"
 
 namespace {
@@ -21,6 +23,38 @@ TEST(WindowE2e, OpensMainAtItsSizeWithTitleAndShowsThePage) {
   ASSERT_NE(icon, nullptr);
   EXPECT_EQ(gdk_pixbuf_get_width(icon), 16);
   EXPECT_EQ(gdk_pixbuf_get_height(icon), 16);
+  EXPECT_FALSE(webkit_web_view_is_ephemeral(app.view()));
+}
+
+// The packaged window keeps the defaults; a configuration that changes the
+// options the back end applies gets a window that shows them.
+TEST(WindowE2e, AppliesTheWindowOptionsAndTheContentPolicyOfTheConfiguration) {
+  const std::string policy = "frame-ancestors 'none'";
+  e2e::Harness app;
+  app.start([&](shell::Context& context) {
+    shell::WindowConfig& w = context.config.windows.front();
+    w.title = "Autre titre";
+    w.resizable = w.closable = w.decorations = w.focusable = false;
+    w.skip_taskbar = w.transparent = w.incognito = true;
+    context.config.content_security_policy = policy;
+  });
+  GtkWindow* window = app.window();
+  EXPECT_STREQ(gtk_window_get_title(window), "Autre titre");
+  EXPECT_FALSE(gtk_window_get_resizable(window));
+  EXPECT_FALSE(gtk_window_get_deletable(window));
+  EXPECT_FALSE(gtk_window_get_decorated(window));
+  EXPECT_FALSE(gtk_window_get_accept_focus(window));
+  EXPECT_TRUE(gtk_window_get_skip_taskbar_hint(window));
+  EXPECT_TRUE(webkit_web_view_is_ephemeral(app.view()));
+  GdkRGBA background{};
+  webkit_web_view_get_background_color(app.view(), &background);
+  EXPECT_EQ(background.alpha, 0.0);
+  // A screen without an alpha visual (no compositing) keeps the plain one.
+  if (GdkVisual* rgba = gdk_screen_get_rgba_visual(gtk_window_get_screen(window))) {
+    EXPECT_EQ(gtk_widget_get_visual(GTK_WIDGET(window)), rgba);
+  }
+  auto header = app.js("return String((await fetch('/')).headers.get('content-security-policy'));");
+  EXPECT_EQ(header.ok() ? *header : header.error(), policy);
 }
 
 TEST(WindowE2e, CannotBeMadeSmallerThanItsMinimumAndHasNoMaximum) {
