@@ -13,6 +13,7 @@ export GSETTINGS_BACKEND=memory
 
 APP=build/tessaroune
 BASELINE=build/bench_baseline
+cmake --build build --target bench_baseline -- --no-print-directory >/dev/null
 RUNS=5
 SIGN_IN_TEXT="Création de compte"
 work=$(mktemp -d)

@@ -24,48 +24,41 @@ WindowConfig main_window() {
 
 TEST(WindowOptions, EachOptionTheBackEndCannotHonourIsRefusedUnlessDefault) {
   struct Case {
-    const char* change;
+    const char* key;  // the option changed; nullptr: the window is accepted
     std::function<void(WindowConfig&)> apply;
-    const char* refusal;  // start of the error; nullptr: accepted
+    const char* required;  // the value the refusal asks for
   } cases[] = {
-      {"nothing", [](WindowConfig&) {}, nullptr},
-      {"maximizable", [](WindowConfig& w) { w.maximizable = false; },
-       "option de fenêtre non prise en charge: « maximizable » de la fenêtre « main » doit valoir true ("},
-      {"minimizable", [](WindowConfig& w) { w.minimizable = false; },
-       "option de fenêtre non prise en charge: « minimizable » de la fenêtre « main » doit valoir true ("},
-      {"shadow", [](WindowConfig& w) { w.shadow = false; },
-       "option de fenêtre non prise en charge: « shadow » de la fenêtre « main » doit valoir true ("},
-      {"contentProtected", [](WindowConfig& w) { w.content_protected = true; },
-       "option de fenêtre non prise en charge: « contentProtected » de la fenêtre « main » doit valoir false ("},
-      {"dragDropEnabled", [](WindowConfig& w) { w.drag_drop_enabled = false; },
-       "option de fenêtre non prise en charge: « dragDropEnabled » de la fenêtre « main » doit valoir true ("},
-      {"zoomHotkeysEnabled", [](WindowConfig& w) { w.zoom_hotkeys_enabled = true; },
-       "option de fenêtre non prise en charge: « zoomHotkeysEnabled » de la fenêtre « main » doit valoir false ("},
-      {"browserExtensionsEnabled", [](WindowConfig& w) { w.browser_extensions_enabled = true; },
-       "option de fenêtre non prise en charge: « browserExtensionsEnabled » de la fenêtre « main » doit valoir false ("},
-      {"useHttpsScheme", [](WindowConfig& w) { w.use_https_scheme = true; },
-       "option de fenêtre non prise en charge: « useHttpsScheme » de la fenêtre « main » doit valoir false ("},
-      {"autofillEnabled", [](WindowConfig& w) { w.autofill_enabled = false; },
-       "option de fenêtre non prise en charge: « autofillEnabled » de la fenêtre « main » doit valoir true ("},
+      {nullptr, [](WindowConfig&) {}, ""},
+      {"maximizable", [](WindowConfig& w) { w.maximizable = false; }, "true"},
+      {"minimizable", [](WindowConfig& w) { w.minimizable = false; }, "true"},
+      {"shadow", [](WindowConfig& w) { w.shadow = false; }, "true"},
+      {"contentProtected", [](WindowConfig& w) { w.content_protected = true; }, "false"},
+      {"dragDropEnabled", [](WindowConfig& w) { w.drag_drop_enabled = false; }, "true"},
+      {"zoomHotkeysEnabled", [](WindowConfig& w) { w.zoom_hotkeys_enabled = true; }, "false"},
+      {"browserExtensionsEnabled", [](WindowConfig& w) { w.browser_extensions_enabled = true; }, "false"},
+      {"useHttpsScheme", [](WindowConfig& w) { w.use_https_scheme = true; }, "false"},
+      {"autofillEnabled", [](WindowConfig& w) { w.autofill_enabled = false; }, "true"},
       // Options the back end applies take any value.
-      {"applied options", [](WindowConfig& w) {
+      {nullptr, [](WindowConfig& w) {
          w.resizable = w.closable = w.visible = w.focus = w.focusable = w.decorations = w.javascript_enabled = false;
          w.maximized = w.fullscreen = w.transparent = w.always_on_top = w.always_on_bottom = true;
          w.visible_on_all_workspaces = w.skip_taskbar = w.incognito = true;
          w.max_width = 1600;
          w.max_height = 1000;
-       }, nullptr},
+       }, ""},
   };
   for (const auto& c : cases) {
     WindowConfig window = main_window();
     c.apply(window);
     auto checked = shell::gtk::check_window_options(window);
-    if (!c.refusal) {
-      EXPECT_TRUE(checked.ok()) << c.change << ": " << checked.error();
+    if (!c.key) {
+      EXPECT_TRUE(checked.ok()) << checked.error();
       continue;
     }
-    ASSERT_FALSE(checked.ok()) << c.change;
-    EXPECT_EQ(checked.error().rfind(c.refusal, 0), 0u) << checked.error();
+    ASSERT_FALSE(checked.ok()) << c.key;
+    const std::string refusal = std::string("option de fenêtre non prise en charge: « ") + c.key +
+                                " » de la fenêtre « main » doit valoir " + c.required + " (";
+    EXPECT_EQ(checked.error().rfind(refusal, 0), 0u) << checked.error();
     EXPECT_EQ(checked.error().back(), ')') << checked.error();
   }
 }
