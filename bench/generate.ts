@@ -2,7 +2,7 @@
 // As a command: `npx tsx bench/generate.ts OUT.json` writes the whole AppState.
 import { writeFileSync } from "node:fs";
 import { pathToFileURL } from "node:url";
-import { defaultSettings } from "../frontend/data/defaults";
+import { defaultSettings } from "../frontend/data/document/defaults";
 import type {
   AppState,
   Appointment,
@@ -15,8 +15,8 @@ import type {
   StockMovement,
   Supplier,
   UserAccount,
-} from "../frontend/data/model";
-import { seededRandom } from "../frontend/data/random.testkit";
+} from "../frontend/data/document/model";
+import { seededRandom } from "../frontend/data/store/random.testkit";
 
 export const SIZES = {
   patients: 20_000,

@@ -3,8 +3,8 @@ import { act, render, screen, waitFor, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { createMemoryRouter, RouterProvider, useLocation } from "react-router";
 import { ClinicApi } from "../data/clinicApi";
-import type { Appointment, Consultation } from "../data/model";
-import { todayIso } from "../data/rules";
+import type { Appointment, Consultation } from "../data/document/model";
+import { todayIso } from "../data/document/rules";
 import { AppointmentsScreen } from "./AppointmentsScreen";
 import { FollowUpScreen } from "./FollowUpScreen";
 

@@ -1,8 +1,8 @@
 // Domain rules shared by the clinic operations. Each works on the caller's
 // working copy of the database (from `readDatabase`) and stores nothing.
-import type { ClinicDatabase, Consultation, GivenMedication, Medication, Patient, PurchaseOrderLine } from "./model";
-import { ageFromBirthDate, newId, normalizeIdentity, todayIso } from "./rules";
-import { asText, firstPresent, isMissing, numberOr, textOr } from "./values";
+import type { ClinicDatabase, Consultation, GivenMedication, Medication, Patient, PurchaseOrderLine } from "../document/model";
+import { ageFromBirthDate, newId, normalizeIdentity, todayIso } from "../document/rules";
+import { asText, firstPresent, isMissing, numberOr, textOr } from "../document/values";
 
 /** A line of `medicamentsDonnes` as a caller sends it; values may be of any kind. */
 export type GivenMedicationInput = Partial<Record<keyof GivenMedication, unknown>>;

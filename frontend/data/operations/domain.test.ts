@@ -1,5 +1,5 @@
 import { describe, expect, test } from "vitest";
-import { copyDefaultDatabase } from "./defaults";
+import { copyDefaultDatabase } from "../document/defaults";
 import {
   findMedication,
   findOrCreatePatient,
@@ -8,9 +8,9 @@ import {
   updateOrCreateMedication,
   type ConsultationInput,
 } from "./domain";
-import type { ClinicDatabase, Medication, Patient, PurchaseOrderLine } from "./model";
-import { normalizePurchaseOrderLine } from "./normalizers";
-import { ageFromBirthDate, todayIso } from "./rules";
+import type { ClinicDatabase, Medication, Patient, PurchaseOrderLine } from "../document/model";
+import { normalizePurchaseOrderLine } from "../document/normalizers";
+import { ageFromBirthDate, todayIso } from "../document/rules";
 
 const patient = (id: string, nom: string, prenom: string, more: Partial<Patient> = {}): Patient => ({
   id,

@@ -1,8 +1,8 @@
 import { describe, expect, test } from "vitest";
-import { ClinicApi } from "./clinicApi";
-import { sampleMedications } from "./defaults";
-import type { Medication } from "./model";
-import { todayIso } from "./rules";
+import { ClinicApi } from "../clinicApi";
+import { sampleMedications } from "../document/defaults";
+import type { Medication } from "../document/model";
+import { todayIso } from "../document/rules";
 import { expectRefusedWithoutWrite, seed, stored } from "./operations.testkit";
 
 const medication = (id: string, nom: string, categorie: string, more: Partial<Medication> = {}): Medication => ({

@@ -1,11 +1,11 @@
 // Settings, backup and restore operations of ClinicApi.
-import { defaultSettings } from "./defaults";
-import { hasHostBridge, invokeHost } from "./bridge";
-import { readDatabase, readSettings, writeDatabase } from "./document";
-import type { ClinicDatabase, ClinicSettings } from "./model";
-import { todayIso } from "./rules";
-import { adoptHostAnswer, ensureInitialized, saveToHost, snapshotState } from "./store";
-import { isMissing } from "./values";
+import { defaultSettings } from "../document/defaults";
+import { hasHostBridge, invokeHost } from "../store/bridge";
+import { readDatabase, readSettings, writeDatabase } from "../store/database";
+import type { ClinicDatabase, ClinicSettings } from "../document/model";
+import { todayIso } from "../document/rules";
+import { adoptHostAnswer, ensureInitialized, saveToHost, snapshotState } from "../store/store";
+import { isMissing } from "../document/values";
 
 /** The desktop edition, where restoring from a chosen file is available. */
 export const DESKTOP_EDITION_NAME = "Tessaroune Offline";
@@ -67,4 +67,4 @@ async function restoreManualBackup(): Promise<ClinicDatabase> {
   return readDatabase();
 }
 
-export const settingsApi = { getSettings, saveSettings, saveManualBackup, restoreManualBackup };
+export const settingsOperations = { getSettings, saveSettings, saveManualBackup, restoreManualBackup };

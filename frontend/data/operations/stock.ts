@@ -1,9 +1,9 @@
 // The medication stock and its movement log. These operations only ever add
 // to a stock; consultations and counter sales take from it.
-import { readDatabase, writeDatabase } from "./document";
-import type { Medication, StockMovement } from "./model";
-import { newId, pushStockMovement, todayIso } from "./rules";
-import { asText, numberOr } from "./values";
+import { readDatabase, writeDatabase } from "../store/database";
+import type { Medication, StockMovement } from "../document/model";
+import { newId, pushStockMovement, todayIso } from "../document/rules";
+import { asText, numberOr } from "../document/values";
 
 export const MEDICATION_NOT_FOUND = "Médicament introuvable.";
 

@@ -1,8 +1,8 @@
 import { afterEach, describe, expect, test, vi } from "vitest";
-import { ClinicApi } from "./clinicApi";
-import type { Appointment, Medication, Patient } from "./model";
-import { todayIso } from "./rules";
-import { ensureInitialized, resetStoreForTests, snapshotState } from "./store";
+import { ClinicApi } from "../clinicApi";
+import type { Appointment, Medication, Patient } from "../document/model";
+import { todayIso } from "../document/rules";
+import { ensureInitialized, resetStoreForTests, snapshotState } from "../store/store";
 import { expectRefusedWithoutWrite, seed, stored } from "./operations.testkit";
 
 const PARA: Medication = {

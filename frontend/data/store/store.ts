@@ -3,10 +3,10 @@
 // Otherwise (no host, a first load still running, or one that failed) every
 // read and write goes to the page's local storage (browser mode).
 import { findHostInvoke, invokeHost } from "./bridge";
-import { copyDefaultDatabase } from "./defaults";
-import type { AppState, ClinicDatabase, UserAccount } from "./model";
-import { parseJsonOr } from "./rules";
-import { isJsonObject } from "./values";
+import { copyDefaultDatabase } from "../document/defaults";
+import type { AppState, ClinicDatabase, UserAccount } from "../document/model";
+import { parseJsonOr } from "../document/rules";
+import { isJsonObject } from "../document/values";
 
 export const STORAGE_KEYS = {
   database: "tessaroune_db_v3_offline",

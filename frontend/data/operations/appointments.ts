@@ -1,9 +1,9 @@
 // Planned visits: first appointments booked by hand, follow-ups planned by
 // consultations. A cancelled appointment leaves a cancellation record.
-import { readDatabase, writeDatabase } from "./document";
-import type { Appointment, AppointmentType, Consultation } from "./model";
-import { newId } from "./rules";
-import { asText, isMissing } from "./values";
+import { readDatabase, writeDatabase } from "../store/database";
+import type { Appointment, AppointmentType, Consultation } from "../document/model";
+import { newId } from "../document/rules";
+import { asText, isMissing } from "../document/values";
 
 export const APPOINTMENT_NOT_FOUND = "Rendez-vous introuvable.";
 

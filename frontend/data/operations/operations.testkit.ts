@@ -1,8 +1,8 @@
 // Shared by the tests of the clinic operations: a stored database in browser
 // storage, and the check that a refused operation leaves storage as it was.
 import { expect } from "vitest";
-import type { ClinicDatabase } from "./model";
-import { STORAGE_KEYS } from "./store";
+import type { ClinicDatabase } from "../document/model";
+import { STORAGE_KEYS } from "../store/store";
 
 export type StoredDatabase = Partial<Record<keyof ClinicDatabase, unknown>>;
 

@@ -1,9 +1,9 @@
 // Invoices of counter sales, payment records and what is still owed. A counter
 // sale takes medications from the stock without logging a movement.
-import { readDatabase, writeDatabase } from "./document";
-import type { ClinicSettings, Invoice, InvoiceItem, PaymentEntry, PaymentMethod, PaymentRecord } from "./model";
-import { buildPaymentRecord, checkMobileMoneyReference, newId, normalizePlannedDates, paymentStatus, todayIso } from "./rules";
-import { asText, isMissing, numberOr } from "./values";
+import { readDatabase, writeDatabase } from "../store/database";
+import type { ClinicSettings, Invoice, InvoiceItem, PaymentEntry, PaymentMethod, PaymentRecord } from "../document/model";
+import { buildPaymentRecord, checkMobileMoneyReference, newId, normalizePlannedDates, paymentStatus, todayIso } from "../document/rules";
+import { asText, isMissing, numberOr } from "../document/values";
 
 export interface FlashSaleInput {
   items?: InvoiceItem[];

@@ -1,7 +1,7 @@
 // The two doors through which every clinic operation touches the data: a read
 // that normalises and sorts the whole database, and a write that stores it.
-import { copySampleMedications, defaultSettings } from "./defaults";
-import type { ClinicDatabase, ClinicSettings } from "./model";
+import { copySampleMedications, defaultSettings } from "../document/defaults";
+import type { ClinicDatabase, ClinicSettings } from "../document/model";
 import {
   normalizeAppointment,
   normalizeConsultation,
@@ -13,9 +13,9 @@ import {
   normalizeStockMovement,
   normalizeSettings,
   normalizeSupplier,
-} from "./normalizers";
+} from "../document/normalizers";
 import { readRawDatabase, storeDatabase } from "./store";
-import { asRecord, isJsonObject, setOwn } from "./values";
+import { asRecord, isJsonObject, setOwn } from "../document/values";
 
 const COLLECTION_KEYS = [
   "patients",

@@ -3,10 +3,10 @@
 // anything is written. Secrets are derived outside the read-change-write of
 // the account list: each write re-reads the list just before it, so an
 // operation that finishes meanwhile is never overwritten.
-import type { UserAccount } from "./model";
-import { newId, normalizeIdentity, todayIso } from "./rules";
+import type { UserAccount } from "../document/model";
+import { newId, normalizeIdentity, todayIso } from "../document/rules";
 import { deriveSecret, needsRehash, verifySecret } from "./secrets";
-import { ensureInitialized, readSession, readUsers, writeSession, writeUsers } from "./store";
+import { ensureInitialized, readSession, readUsers, writeSession, writeUsers } from "../store/store";
 
 /** All that the screens ever see of an account. */
 export interface PublicUser {
@@ -190,7 +190,7 @@ async function recoverAccount(input: RecoverInput): Promise<PublicUser> {
   return toPublic(account);
 }
 
-export const accountsApi = {
+export const accountOperations = {
   getSecurityQuestions,
   hasUsers,
   getCurrentUser,

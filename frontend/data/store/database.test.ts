@@ -1,6 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { defaultSettings, sampleMedications } from "./defaults";
-import { readDatabase, readSettings, writeDatabase } from "./document";
+import { defaultSettings, sampleMedications } from "../document/defaults";
+import { readDatabase, readSettings, writeDatabase } from "./database";
 import { resetStoreForTests } from "./store";
 
 const TODAY = "2024-06-15";

@@ -1,6 +1,6 @@
 import { describe, expect, test } from "vitest";
-import { ClinicApi } from "./clinicApi";
-import type { Appointment, Patient } from "./model";
+import { ClinicApi } from "../clinicApi";
+import type { Appointment, Patient } from "../document/model";
 import { expectRefusedWithoutWrite, seed, stored } from "./operations.testkit";
 
 const appointment = (id: string, date: string, heure: string, type: Appointment["type"] = "premier", more: Partial<Appointment> = {}): Appointment => ({

@@ -1,7 +1,7 @@
 import { describe, expect, test } from "vitest";
-import { ClinicApi } from "./clinicApi";
-import type { Patient, PatientFile } from "./model";
-import { ageFromBirthDate, todayIso } from "./rules";
+import { ClinicApi } from "../clinicApi";
+import type { Patient, PatientFile } from "../document/model";
+import { ageFromBirthDate, todayIso } from "../document/rules";
 import { expectRefusedWithoutWrite, seed, stored } from "./operations.testkit";
 
 const patient = (id: string, nom: string, prenom: string, more: Partial<Patient> = {}): Patient => ({

@@ -1,9 +1,9 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { findHostInvoke, hasHostBridge } from "./bridge";
-import { ClinicApi } from "./clinicApi";
-import { readDatabase, writeDatabase } from "./document";
-import type { AppState, UserAccount } from "./model";
-import { todayIso } from "./rules";
+import { ClinicApi } from "../clinicApi";
+import { readDatabase, writeDatabase } from "./database";
+import type { AppState, UserAccount } from "../document/model";
+import { todayIso } from "../document/rules";
 import {
   ensureInitialized,
   isHostMode,

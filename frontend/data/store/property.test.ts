@@ -1,7 +1,7 @@
 // Random stored junk must never make a read throw, and every record read must
 // have every field that is always present, with the right kind of value.
 import { beforeEach, describe, expect, it } from "vitest";
-import { readDatabase } from "./document";
+import { readDatabase } from "./database";
 import {
   normalizeAppointment,
   normalizeConsultation,
@@ -15,7 +15,7 @@ import {
   normalizePurchaseOrderLine,
   normalizeStockMovement,
   normalizeSupplier,
-} from "./normalizers";
+} from "../document/normalizers";
 import { adoptHostAnswer, resetStoreForTests } from "./store";
 import { seededRandom } from "./random.testkit";
 

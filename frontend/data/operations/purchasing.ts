@@ -1,12 +1,12 @@
 // Suppliers and purchase orders. Receiving an order is the only way these
 // operations change the stock: it adds each line's units and updates or
 // creates the medication the line names.
-import { readDatabase, writeDatabase } from "./document";
+import { readDatabase, writeDatabase } from "../store/database";
 import { updateOrCreateMedication } from "./domain";
-import type { PurchaseOrder, PurchaseOrderLine, PurchaseOrderStatus, Supplier } from "./model";
-import { normalizePurchaseOrderLine } from "./normalizers";
-import { newId, pushStockMovement, todayIso } from "./rules";
-import { asRecord, asText, isMissing } from "./values";
+import type { PurchaseOrder, PurchaseOrderLine, PurchaseOrderStatus, Supplier } from "../document/model";
+import { normalizePurchaseOrderLine } from "../document/normalizers";
+import { newId, pushStockMovement, todayIso } from "../document/rules";
+import { asRecord, asText, isMissing } from "../document/values";
 
 export const SUPPLIER_NAME_REQUIRED = "Veuillez saisir le nom du fournisseur.";
 export const ORDER_NOT_FOUND = "Bon de commande introuvable.";

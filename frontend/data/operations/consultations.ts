@@ -1,9 +1,9 @@
 // Recorded visits. `addConsultation` is the main road of the system: in one
 // change it settles the patient, consumes the appointment, takes the handed-out
 // medications from the stock, opens the payment record and plans the follow-up.
-import { readDatabase, writeDatabase } from "./document";
+import { readDatabase, writeDatabase } from "../store/database";
 import { findOrCreatePatient, hasValue, resolveGivenMedication, type ConsultationInput } from "./domain";
-import type { Appointment, ClinicDatabase, Consultation, GivenMedication, Medication } from "./model";
+import type { Appointment, ClinicDatabase, Consultation, GivenMedication, Medication } from "../document/model";
 import {
   ageFromBirthDate,
   buildPaymentRecord,
@@ -13,8 +13,8 @@ import {
   patientNameById,
   pushStockMovement,
   todayIso,
-} from "./rules";
-import { asRecord, asText, isMissing, numberOr } from "./values";
+} from "../document/rules";
+import { asRecord, asText, isMissing, numberOr } from "../document/values";
 
 export type { ConsultationInput } from "./domain";
 

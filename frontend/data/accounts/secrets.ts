@@ -10,7 +10,7 @@
 // form as soon as the typed secret has been checked.
 import { pbkdf2Async } from "@noble/hashes/pbkdf2.js";
 import { sha256 } from "@noble/hashes/sha2.js";
-import { normalizeIdentity } from "./rules";
+import { normalizeIdentity } from "../document/rules";
 
 const SCHEME = "pbkdf2-sha256";
 export const PBKDF2_ITERATIONS = 600_000;

@@ -1,6 +1,6 @@
 import { pbkdf2Sync } from "node:crypto";
 import { describe, expect, test, vi } from "vitest";
-import { normalizeIdentity } from "./rules";
+import { normalizeIdentity } from "../document/rules";
 import { constantTimeEqual, deriveSecret, legacyHashSecret, needsRehash, PBKDF2_ITERATIONS, verifySecret } from "./secrets";
 
 // Keys are derived at full strength here; a loaded two-core machine takes its time.

@@ -1,8 +1,8 @@
 import { describe, expect, test } from "vitest";
-import { ClinicApi } from "./clinicApi";
-import { defaultSettings } from "./defaults";
-import type { InvoiceItem, Medication } from "./model";
-import { todayIso } from "./rules";
+import { ClinicApi } from "../clinicApi";
+import { defaultSettings } from "../document/defaults";
+import type { InvoiceItem, Medication } from "../document/model";
+import { todayIso } from "../document/rules";
 import { dayFromToday, expectRefusedWithoutWrite, seed, stored } from "./operations.testkit";
 
 const medication = (id: string, nom: string, stock: number): Medication => ({

@@ -1,9 +1,9 @@
 // The patient registry. Patients are registered by consultations; these
 // operations list them, import their documents and remove them.
-import { readDatabase, writeDatabase } from "./document";
-import type { Patient, PatientFile } from "./model";
-import { ageFromBirthDate, newId, todayIso } from "./rules";
-import { asText, isMissing, numberOr } from "./values";
+import { readDatabase, writeDatabase } from "../store/database";
+import type { Patient, PatientFile } from "../document/model";
+import { ageFromBirthDate, newId, todayIso } from "../document/rules";
+import { asText, isMissing, numberOr } from "../document/values";
 
 export const PATIENT_NOT_FOUND = "Patient introuvable";
 

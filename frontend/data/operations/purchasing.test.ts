@@ -1,8 +1,8 @@
 import { describe, expect, test } from "vitest";
-import { ClinicApi } from "./clinicApi";
-import type { Medication, PurchaseOrderStatus, Supplier } from "./model";
-import { STORAGE_KEYS } from "./store";
-import { todayIso } from "./rules";
+import { ClinicApi } from "../clinicApi";
+import type { Medication, PurchaseOrderStatus, Supplier } from "../document/model";
+import { STORAGE_KEYS } from "../store/store";
+import { todayIso } from "../document/rules";
 import { expectRefusedWithoutWrite, seed, stored } from "./operations.testkit";
 
 const supplier = (id: string, nom: string, more: Partial<Supplier> = {}): Supplier => ({ id, nom, dateCreation: "2025-01-01", ...more });
