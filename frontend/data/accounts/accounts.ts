@@ -72,13 +72,13 @@ const findByUsername = (users: UserAccount[], username: string) => {
   return users.find((account) => account?.username === wanted);
 };
 
-/** Writes changes to one account into the list as it is now. */
-function updateAccount(id: string, change: (account: UserAccount) => void): void {
+/** Writes a changed copy of one account into the list as it is now. */
+function updateAccount(id: string, change: (account: UserAccount) => Partial<UserAccount>): void {
   const users = readUsers();
   const account = users.find((candidate) => candidate?.id === id);
   if (!account) return;
-  change(account);
-  writeUsers(users);
+  const changed = { ...account, ...change(account) };
+  writeUsers(users.map((candidate) => (candidate === account ? changed : candidate)));
 }
 
 async function getSecurityQuestions(): Promise<SecurityQuestion[]> {
@@ -132,8 +132,7 @@ async function registerUser(input: RegisterInput): Promise<PublicUser> {
     answer2Hash,
     createdAt: todayIso(),
   };
-  users.push(account);
-  writeUsers(users);
+  writeUsers([...users, account]);
   writeSession(account.id);
   return toPublic(account);
 }
@@ -147,9 +146,7 @@ async function login(username: string, password: string): Promise<PublicUser> {
   if (needsRehash(account.passwordHash)) {
     const verified = account.passwordHash;
     const upgraded = await deriveSecret(password);
-    updateAccount(account.id, (current) => {
-      if (current.passwordHash === verified) current.passwordHash = upgraded;
-    });
+    updateAccount(account.id, (current) => (current.passwordHash === verified ? { passwordHash: upgraded } : {}));
   }
   writeSession(account.id);
   return toPublic(account);
@@ -181,11 +178,11 @@ async function recoverAccount(input: RecoverInput): Promise<PublicUser> {
     rehash(input.answer1, account.answer1Hash),
     rehash(input.answer2, account.answer2Hash),
   ]);
-  updateAccount(account.id, (current) => {
-    current.passwordHash = passwordHash;
-    if (answer1Hash && current.answer1Hash === account.answer1Hash) current.answer1Hash = answer1Hash;
-    if (answer2Hash && current.answer2Hash === account.answer2Hash) current.answer2Hash = answer2Hash;
-  });
+  updateAccount(account.id, (current) => ({
+    passwordHash,
+    ...(answer1Hash && current.answer1Hash === account.answer1Hash ? { answer1Hash } : {}),
+    ...(answer2Hash && current.answer2Hash === account.answer2Hash ? { answer2Hash } : {}),
+  }));
   writeSession(account.id);
   return toPublic(account);
 }

@@ -22,22 +22,22 @@ import type {
   Supplier,
 } from "./model";
 import { ageFromBirthDate, computeBmi, newId, normalizePlannedDates, patientNameById, paymentStatus, todayIso } from "./rules";
+import { DEFAULT_CATEGORY, DEFAULT_MEDICATION_NAME, DEFAULT_ORDER_PACKAGE, DEFAULT_TIME, DEFAULT_UNIT, MOVEMENT_SOURCE, NO_PATIENT_NAME } from "./texts";
 import {
   asRecord,
   asText,
   firstPresent,
   isJsonObject,
   isMissing,
+  listOf,
   numberOr,
-  setOwn,
   numberUnlessNull,
+  setOptional,
+  setOwn,
   textOr,
   trimmedOr,
   type JsonObject,
 } from "./values";
-
-const NO_PATIENT = "Patient non renseigné";
-const NO_MEDICATION = "Médicament";
 
 // Fill-ins are drawn only when needed: a read of a large document must not pay
 // for ids, dates or name look-ups that the stored records already hold.
@@ -50,11 +50,6 @@ const dateOr = (value: unknown): string => (isMissing(value) ? todayIso() : asTe
 const nameOr = (stored: unknown, patientId: string, patients: readonly Patient[]): unknown =>
   isMissing(stored) ? patientNameById(patientId, patients) : stored;
 
-/** Sets an optional text field only when it is not empty. */
-function setOptional<T extends object>(record: T, key: keyof T & string, value: string): void {
-  if (value !== "") (record as JsonObject)[key] = value;
-}
-
 /** Optional text: the first present value, trimmed. */
 const optionalTrimmed = (...values: unknown[]): string => trimmedOr(firstPresent(...values), "");
 
@@ -62,8 +57,6 @@ const optionalTrimmed = (...values: unknown[]): string => trimmedOr(firstPresent
 const optionalText = (value: unknown): string => textOr(value, "");
 
 const sexeOf = (value: unknown): "F" | "M" => (value === "F" ? "F" : "M");
-
-const listOf = (value: unknown): unknown[] => (Array.isArray(value) ? value : []);
 
 /** Age recomputed from the birth date when there is one, else the stored age. */
 function ageOf(birthDate: string, storedAge: unknown): number {
@@ -105,9 +98,9 @@ export function normalizeAppointment(value: unknown, patients: readonly Patient[
   const patientId = optionalText(raw.patientId);
   setOptional(appointment, "patientId", patientId);
   const name = firstPresent(nameOr(raw.patientNom, patientId, patients), raw.patient);
-  appointment.patientNom = trimmedOr(name, "") || NO_PATIENT;
+  appointment.patientNom = trimmedOr(name, "") || NO_PATIENT_NAME;
   appointment.date = dateOr(raw.date);
-  appointment.heure = textOr(raw.heure, "08:00");
+  appointment.heure = textOr(raw.heure, DEFAULT_TIME);
   appointment.type = appointmentTypeOf(raw);
   return appointment;
 }
@@ -146,7 +139,7 @@ export function normalizeConsultation(value: unknown, patients: readonly Patient
   const fields: JsonObject = {
     id: idOf(raw),
     patientId,
-    patientNom: trimmedOr(nameOr(raw.patientNom, patientId, patients), "") || NO_PATIENT,
+    patientNom: trimmedOr(nameOr(raw.patientNom, patientId, patients), "") || NO_PATIENT_NAME,
     appointmentId: optionalText(raw.appointmentId),
     date: dateOr(raw.date),
     age: ageOf(dateNaissance, raw.age),
@@ -162,7 +155,7 @@ export function normalizeConsultation(value: unknown, patients: readonly Patient
     prochainRendezVousDate,
     prochainRendezVousHeure: textOr(
       firstPresent(raw.prochainRendezVousHeure, raw.heureSuivi),
-      prochainRendezVousDate ? "08:00" : "",
+      prochainRendezVousDate ? DEFAULT_TIME : "",
     ),
     poids,
     tailleCm,
@@ -196,7 +189,7 @@ export function normalizeGivenMedication(value: unknown): GivenMedication {
   const line: GivenMedication = {
     id: idOf(raw),
     medicationId: textOr(raw.medicationId, ""),
-    nom: textOr(raw.nom, NO_MEDICATION),
+    nom: textOr(raw.nom, DEFAULT_MEDICATION_NAME),
     quantite: Math.max(numberOr(raw.quantite, 0), 0),
   };
   setOptional(line, "uniteVente", optionalTrimmed(raw.uniteVente, raw.unite));
@@ -209,14 +202,14 @@ export function normalizeMedication(value: unknown): Medication {
   const raw = asRecord(value);
   const medication = {
     id: idOf(raw),
-    nom: textOr(raw.nom, NO_MEDICATION),
-    categorie: textOr(firstPresent(raw.categorie, raw.typeMedicament), "Général"),
+    nom: textOr(raw.nom, DEFAULT_MEDICATION_NAME),
+    categorie: textOr(firstPresent(raw.categorie, raw.typeMedicament), DEFAULT_CATEGORY),
   } as Medication;
   setOptional(medication, "typeMedicament", optionalTrimmed(raw.typeMedicament, raw.type, raw.categorie));
   setOptional(medication, "traitementDe", optionalTrimmed(raw.traitementDe, raw.traitement));
   medication.stock = numberOr(raw.stock, 0);
-  medication.uniteStock = trimmedOr(firstPresent(raw.uniteStock, raw.conditionnement), "") || "unité";
-  medication.uniteVente = trimmedOr(firstPresent(raw.uniteVente, raw.unite), "") || "unité";
+  medication.uniteStock = trimmedOr(firstPresent(raw.uniteStock, raw.conditionnement), "") || DEFAULT_UNIT;
+  medication.uniteVente = trimmedOr(firstPresent(raw.uniteVente, raw.unite), "") || DEFAULT_UNIT;
   medication.unitesParConditionnement = Math.max(
     numberOr(firstPresent(raw.unitesParConditionnement, raw.unitesParStock), 1),
     1,
@@ -228,7 +221,8 @@ export function normalizeMedication(value: unknown): Medication {
   return medication;
 }
 
-const SUPPLIER_OPTIONAL_TEXTS = ["telephone", "email", "adresse", "nif", "stat", "notes"] as const;
+/** The optional texts of a supplier, in stored order. */
+export const SUPPLIER_OPTIONAL_TEXTS = ["telephone", "email", "adresse", "nif", "stat", "notes"] as const;
 
 export function normalizeSupplier(value: unknown): Supplier {
   const raw = asRecord(value);
@@ -250,13 +244,13 @@ export function normalizePurchaseOrderLine(value: unknown): PurchaseOrderLine {
 
   const line = { id: idOf(raw) } as PurchaseOrderLine;
   setOptional(line, "medicationId", optionalText(raw.medicationId));
-  line.nom = trimmedOr(raw.nom, NO_MEDICATION);
+  line.nom = trimmedOr(raw.nom, DEFAULT_MEDICATION_NAME);
   setOptional(line, "typeMedicament", optionalTrimmed(raw.typeMedicament, raw.categorie));
   setOptional(line, "traitementDe", optionalTrimmed(raw.traitementDe));
-  line.uniteStock = trimmedOr(raw.uniteStock, "") || "boîte";
+  line.uniteStock = trimmedOr(raw.uniteStock, "") || DEFAULT_ORDER_PACKAGE;
   line.nombreConditionnements = packages;
   line.unitesParConditionnement = perPackage;
-  line.uniteVente = trimmedOr(raw.uniteVente, "") || "unité";
+  line.uniteVente = trimmedOr(raw.uniteVente, "") || DEFAULT_UNIT;
   line.quantiteUnites = units;
   line.prixUnitaire = unitPrice;
   line.total = numberUnlessNull(raw.total, unitPrice * units);
@@ -296,12 +290,12 @@ export function normalizeStockMovement(value: unknown): StockMovement {
   const movement: StockMovement = {
     id: idOf(raw),
     medicationId: textOr(raw.medicationId, ""),
-    medicationNom: textOr(firstPresent(raw.medicationNom, raw.nom), NO_MEDICATION),
+    medicationNom: textOr(firstPresent(raw.medicationNom, raw.nom), DEFAULT_MEDICATION_NAME),
     date: dateOr(raw.date),
     type: type === "SORTIE" || type === "AJUSTEMENT" ? type : "ENTREE",
     quantite: Math.max(numberOr(raw.quantite, 0), 0),
     stockApres: Math.max(numberOr(raw.stockApres, 0), 0),
-    source: textOr(raw.source, "Ajustement manuel"),
+    source: textOr(raw.source, MOVEMENT_SOURCE.manualAdjustment),
   };
   setOptional(movement, "patientNom", optionalTrimmed(raw.patientNom));
   setOptional(movement, "purchaseOrderId", optionalText(raw.purchaseOrderId));
@@ -367,7 +361,7 @@ export function normalizePaymentRecord(value: unknown): PaymentRecord {
   const record = { id: idOf(raw) } as PaymentRecord;
   setOptional(record, "consultationId", optionalText(raw.consultationId));
   setOptional(record, "invoiceId", optionalText(raw.invoiceId));
-  record.patientNom = textOr(raw.patientNom, NO_PATIENT);
+  record.patientNom = textOr(raw.patientNom, NO_PATIENT_NAME);
   record.dateCreation = dateOr(firstPresent(raw.dateCreation, raw.date));
   record.montantDu = due;
   record.montantPaye = paid;

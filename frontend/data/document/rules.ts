@@ -1,6 +1,16 @@
 // Small rules shared by the read rules and the clinic operations.
-import type { ClinicDatabase, Patient, PaymentEntry, PaymentMethod, PaymentRecord, PaymentStatus, StockMovement } from "./model";
-import { asText, firstPresent, isMissing, numberOr, textOr } from "./values";
+import type {
+  ClinicDatabase,
+  Medication,
+  Patient,
+  PaymentEntry,
+  PaymentMethod,
+  PaymentRecord,
+  PaymentStatus,
+  StockMovement,
+} from "./model";
+import { NO_PATIENT_NAME, PAYMENT_ORIGIN } from "./texts";
+import { asText, firstPresent, isMissing, numberOr, setOptional, textOr } from "./values";
 
 export const MOBILE_MONEY_REFERENCE_MESSAGE = "Veuillez saisir la référence du paiement Mobile Money.";
 
@@ -79,23 +89,49 @@ export function checkMobileMoneyReference(method: unknown, amount: number, refer
 
 export type NewStockMovement = Omit<StockMovement, "id"> & { id?: string };
 
-/** Puts the movement first in the log, under a new id unless it brings its own. */
-export function pushStockMovement(db: ClinicDatabase, movement: NewStockMovement): void {
-  db.stockMovements.unshift({ id: newId(), ...movement });
+/** What a movement says beyond its medication: the kind of change, how many units, why. */
+export type MovementOf = Pick<StockMovement, "type" | "quantite" | "source"> &
+  Partial<Pick<StockMovement, "patientNom" | "purchaseOrderId" | "observation">>;
+
+/** The movement of a change of the medication's stock, dated today; the medication as it is after the change. */
+export function stockMovement(medication: Medication, { type, quantite, source, ...details }: MovementOf): NewStockMovement {
+  return {
+    medicationId: medication.id,
+    medicationNom: medication.nom,
+    date: todayIso(),
+    type,
+    quantite,
+    stockApres: medication.stock,
+    source,
+    ...details,
+  };
 }
 
-export interface PaymentRecordInput {
+/** Puts the movement first in a new log, under a new id unless it brings its own. */
+export function pushStockMovement(db: ClinicDatabase, movement: NewStockMovement): void {
+  db.stockMovements = [{ id: newId(), ...movement }, ...db.stockMovements];
+}
+
+/** Planned payment days: a list, or one text of days separated by new lines, commas or semicolons. */
+export type PlannedDatesInput = readonly string[] | string;
+
+/** A payment made now, as a caller gives it. */
+export interface PaymentNow {
+  montantPaye?: number;
+  /** "Cash" or "Mobile Money"; kept as given, the next read reduces it. */
+  methodePaiement?: string;
+  referencePaiement?: string;
+  datePaiement?: string;
+}
+
+/** What `buildPaymentRecord` builds a record from. */
+export interface PaymentRecordInput extends PaymentNow {
   patientNom: string;
   consultationId?: string;
   invoiceId?: string;
   dateCreation?: string;
   montantDu?: number;
-  montantPaye?: number;
-  methodePaiement?: string;
-  referencePaiement?: string;
-  datePaiement?: string;
-  /** A list of days or one text of days. */
-  datesPrevues?: unknown;
+  datesPrevues?: PlannedDatesInput;
   observations?: string;
   origine?: string;
 }
@@ -118,8 +154,7 @@ export function buildPaymentRecord(input: PaymentRecordInput): PaymentRecord {
       // Kept as passed; the next read reduces it to "Cash" or "Mobile Money".
       methodePaiement: method as PaymentMethod,
     };
-    const reference = asText(input.referencePaiement).trim();
-    if (reference) entry.referencePaiement = reference;
+    setOptional(entry, "referencePaiement", asText(input.referencePaiement).trim());
     entry.note = "Paiement initial";
     paiements.push(entry);
   }
@@ -127,7 +162,7 @@ export function buildPaymentRecord(input: PaymentRecordInput): PaymentRecord {
   const record: PaymentRecord = { id: newId() } as PaymentRecord;
   if (input.consultationId !== undefined) record.consultationId = input.consultationId;
   if (input.invoiceId !== undefined) record.invoiceId = input.invoiceId;
-  record.patientNom = asText(input.patientNom).trim() || "Patient non renseigné";
+  record.patientNom = asText(input.patientNom).trim() || NO_PATIENT_NAME;
   record.dateCreation = textOr(input.dateCreation, today);
   record.montantDu = due;
   record.montantPaye = paid;
@@ -135,8 +170,7 @@ export function buildPaymentRecord(input: PaymentRecordInput): PaymentRecord {
   record.statut = paymentStatus(due, paid);
   record.datesPrevues = normalizePlannedDates(input.datesPrevues);
   record.paiements = paiements;
-  const observations = asText(input.observations).trim();
-  if (observations) record.observations = observations;
-  record.origine = isMissing(input.origine) ? "Caisse manuelle" : asText(input.origine);
+  setOptional(record, "observations", asText(input.observations).trim());
+  record.origine = isMissing(input.origine) ? PAYMENT_ORIGIN.manual : asText(input.origine);
   return record;
 }

@@ -1,9 +1,10 @@
 // Planned visits: first appointments booked by hand, follow-ups planned by
 // consultations. A cancelled appointment leaves a cancellation record.
-import { readDatabase, writeDatabase } from "../store/database";
 import type { Appointment, AppointmentType, Consultation } from "../document/model";
 import { newId } from "../document/rules";
-import { asText, isMissing } from "../document/values";
+import { asText, compareLocale, isMissing } from "../document/values";
+import { readDatabase } from "../store/database";
+import { findOrRefuse, mutate } from "./mutate";
 
 export const APPOINTMENT_NOT_FOUND = "Rendez-vous introuvable.";
 
@@ -45,7 +46,7 @@ export const appointmentOperations = {
   async getAppointmentsByDate(date: string): Promise<Appointment[]> {
     return readDatabase()
       .appointments.filter((appointment) => appointment.date === date)
-      .sort((a, b) => a.heure.localeCompare(b.heure));
+      .sort((a, b) => compareLocale(a.heure, b.heure));
   },
 
   async getAppointmentById(id: string): Promise<Appointment | null> {
@@ -54,7 +55,6 @@ export const appointmentOperations = {
 
   /** Checks nothing: the appointments screen validates the name, date and time. */
   async addAppointment(input: AppointmentInput): Promise<Appointment> {
-    const db = readDatabase();
     const appointment: Appointment = {
       id: newId(),
       ...(isMissing(input.patientId) ? {} : { patientId: input.patientId }),
@@ -63,26 +63,26 @@ export const appointmentOperations = {
       heure: input.heure,
       type: input.type || "premier",
     };
-    db.appointments.push(appointment);
-    writeDatabase(db);
-    return appointment;
+    return mutate((db) => {
+      db.appointments = [...db.appointments, appointment];
+      return appointment;
+    });
   },
 
   async deleteAppointment(id: string): Promise<true> {
-    const db = readDatabase();
-    db.appointments = db.appointments.filter((appointment) => appointment.id !== id);
-    writeDatabase(db);
-    return true;
+    return mutate((db) => {
+      db.appointments = db.appointments.filter((appointment) => appointment.id !== id);
+      return true;
+    });
   },
 
   /** Removes the appointment and puts its cancellation record first in the history. */
   async cancelAppointment(id: string): Promise<true> {
-    const db = readDatabase();
-    const appointment = db.appointments.find((candidate) => candidate.id === id);
-    if (!appointment) throw new Error(APPOINTMENT_NOT_FOUND);
-    db.appointments = db.appointments.filter((candidate) => candidate.id !== id);
-    db.consultations.unshift(cancellationRecord(appointment));
-    writeDatabase(db);
-    return true;
+    return mutate((db) => {
+      const appointment = findOrRefuse(db.appointments, id, APPOINTMENT_NOT_FOUND);
+      db.appointments = db.appointments.filter((candidate) => candidate.id !== id);
+      db.consultations = [cancellationRecord(appointment), ...db.consultations];
+      return true;
+    });
   },
 };

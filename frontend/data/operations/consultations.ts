@@ -1,42 +1,31 @@
 // Recorded visits. `addConsultation` is the main road of the system: in one
 // change it settles the patient, consumes the appointment, takes the handed-out
 // medications from the stock, opens the payment record and plans the follow-up.
-import { readDatabase, writeDatabase } from "../store/database";
-import { findOrCreatePatient, hasValue, resolveGivenMedication, type ConsultationInput } from "./domain";
-import type { Appointment, ClinicDatabase, Consultation, GivenMedication, Medication } from "../document/model";
-import {
-  ageFromBirthDate,
-  buildPaymentRecord,
-  computeBmi,
-  newId,
-  normalizeIdentity,
-  patientNameById,
-  pushStockMovement,
-  todayIso,
-} from "../document/rules";
-import { asRecord, asText, isMissing, numberOr } from "../document/values";
+import type { Appointment, ClinicDatabase, Consultation, GivenMedication } from "../document/model";
+import { ageFromBirthDate, buildPaymentRecord, computeBmi, newId, normalizeIdentity, patientNameById, todayIso } from "../document/rules";
+import { DEFAULT_TIME, DEFAULT_UNIT, MOVEMENT_SOURCE, NO_PATIENT_NAME, PAYMENT_ORIGIN } from "../document/texts";
+import { asRecord, asText, hasValue, isMissing, listOf, numberOr } from "../document/values";
+import { readDatabase } from "../store/database";
+import { findOrCreatePatient, moveStock, resolveGivenMedication, type ConsultationInput } from "./domain";
+import { findOrRefuse, mutate } from "./mutate";
 
 export type { ConsultationInput } from "./domain";
 
-const DEFAULT_FOLLOW_UP_TIME = "08:00";
-
 /** The handed-out lines that take something from the stock, each checked against the stock as read. */
-function checkedLines(db: ClinicDatabase, input: ConsultationInput): { line: GivenMedication; medication: Medication }[] {
-  const lines = Array.isArray(input.medicamentsDonnes) ? input.medicamentsDonnes : [];
-  const kept = lines
+function checkedLines(db: ClinicDatabase, input: ConsultationInput): GivenMedication[] {
+  const kept = listOf(input.medicamentsDonnes)
     .map((line) => resolveGivenMedication(db, asRecord(line)))
     .filter((line) => line.medicationId !== "" && line.quantite > 0);
   // Each line on its own: earlier lines of the same medication are not subtracted.
-  return kept.map((line) => {
-    const medication = db.medications.find((candidate) => candidate.id === line.medicationId);
-    if (!medication) throw new Error(`Médicament introuvable : ${line.nom}`);
+  for (const line of kept) {
+    const medication = findOrRefuse(db.medications, line.medicationId, `Médicament introuvable : ${line.nom}`);
     if (line.quantite > medication.stock) {
       throw new Error(
-        `Stock insuffisant pour ${medication.nom}. Stock disponible : ${medication.stock} ${medication.uniteVente || "unité"}.`,
+        `Stock insuffisant pour ${medication.nom}. Stock disponible : ${medication.stock} ${medication.uniteVente || DEFAULT_UNIT}.`,
       );
     }
-    return { line, medication };
-  });
+  }
+  return kept;
 }
 
 /** A measure kept only when it is a non-zero number. */
@@ -68,7 +57,7 @@ function consultationRecord(
   record.id = newId();
   setOrDrop(record, "patientId", patientId);
   record.patientNom =
-    asText(input.patientNom).trim() || patientNameById(givenId, db.patients) || "Patient non renseigné";
+    asText(input.patientNom).trim() || patientNameById(givenId, db.patients) || NO_PATIENT_NAME;
   setOrDrop(record, "dateNaissance", dateNaissance || undefined);
   record.age = dateNaissance ? ageFromBirthDate(dateNaissance) : numberOr(input.age, 0);
   setOrDrop(record, "poids", poids);
@@ -106,64 +95,51 @@ export const consultationOperations = {
 
   /** Gives no stock back and leaves movements, payment records and follow-ups. */
   async deleteConsultations(ids: readonly string[]): Promise<true> {
-    const db = readDatabase();
-    const removed = new Set(ids);
-    db.consultations = db.consultations.filter((consultation) => !removed.has(consultation.id));
-    writeDatabase(db);
-    return true;
+    return mutate((db) => {
+      const removed = new Set(ids);
+      db.consultations = db.consultations.filter((consultation) => !removed.has(consultation.id));
+      return true;
+    });
   },
 
   /** Stores every change of the visit at once, or, when a line is refused, nothing. */
   async addConsultation(input: ConsultationInput): Promise<Consultation> {
-    const db = readDatabase();
-    const checked = checkedLines(db, input);
-    const today = todayIso();
+    return mutate((db) => {
+      const lines = checkedLines(db, input);
+      const today = todayIso();
 
-    const patientId = findOrCreatePatient(db, input);
-    const appointmentId = asText(input.appointmentId);
-    if (appointmentId !== "") {
-      db.appointments = db.appointments.filter((appointment) => appointment.id !== appointmentId);
-    }
+      const patientId = findOrCreatePatient(db, input);
+      const appointmentId = asText(input.appointmentId);
+      if (appointmentId !== "") {
+        db.appointments = db.appointments.filter((appointment) => appointment.id !== appointmentId);
+      }
 
-    const nextDate = [input.prochainRendezVousDate, input.nouveauRendezVousSuivi].find(hasValue);
-    const nextVisit =
-      nextDate === undefined
-        ? undefined
-        : {
-            date: asText(nextDate).trim(),
-            heure: hasValue(input.prochainRendezVousHeure)
-              ? asText(input.prochainRendezVousHeure).trim()
-              : DEFAULT_FOLLOW_UP_TIME,
-          };
-    const record = consultationRecord(
-      db,
-      input,
-      patientId,
-      checked.map(({ line }) => line),
-      nextVisit,
-    );
+      const nextDate = [input.prochainRendezVousDate, input.nouveauRendezVousSuivi].find(hasValue);
+      const nextVisit =
+        nextDate === undefined
+          ? undefined
+          : {
+              date: asText(nextDate).trim(),
+              heure: hasValue(input.prochainRendezVousHeure) ? asText(input.prochainRendezVousHeure).trim() : DEFAULT_TIME,
+            };
+      const record = consultationRecord(db, input, patientId, lines, nextVisit);
 
-    for (const { line, medication } of checked) {
-      medication.stock = Math.max(medication.stock - line.quantite, 0);
-      medication.lastStockUpdate = today;
-      pushStockMovement(db, {
-        medicationId: medication.id,
-        medicationNom: medication.nom,
-        date: today,
-        type: "SORTIE",
-        quantite: line.quantite,
-        stockApres: medication.stock,
-        source: "Consultation",
-        patientNom: record.patientNom,
-        observation: line.posologie || line.observation || "Médicament délivré au patient",
-      });
-    }
+      // Line after line, each from the medication as the lines before it left it.
+      for (const line of lines) {
+        const medication = db.medications.find((candidate) => candidate.id === line.medicationId)!;
+        moveStock(db, medication, Math.max(medication.stock - line.quantite, 0), {
+          type: "SORTIE",
+          quantite: line.quantite,
+          source: MOVEMENT_SOURCE.consultation,
+          patientNom: record.patientNom,
+          observation: line.posologie || line.observation || "Médicament délivré au patient",
+        });
+      }
 
-    db.consultations.unshift(record);
+      db.consultations = [record, ...db.consultations];
 
-    if (numberOr(record.montant, 0) > 0) {
-      db.payments.unshift(
-        buildPaymentRecord({
+      if (numberOr(record.montant, 0) > 0) {
+        const paymentRecord = buildPaymentRecord({
           consultationId: record.id,
           patientNom: record.patientNom,
           dateCreation: today,
@@ -171,24 +147,23 @@ export const consultationOperations = {
           montantPaye: 0,
           datesPrevues: [],
           observations: "Montant issu de la consultation",
-          origine: "Consultation",
-        }),
-      );
-    }
+          origine: PAYMENT_ORIGIN.consultation,
+        });
+        db.payments = [paymentRecord, ...db.payments];
+      }
 
-    if (nextVisit) {
-      const followUp: Appointment = {
-        id: newId(),
-        ...(record.patientId !== undefined ? { patientId: record.patientId } : {}),
-        patientNom: record.patientNom,
-        date: nextVisit.date,
-        heure: nextVisit.heure,
-        type: "suivi",
-      };
-      db.appointments.push(followUp);
-    }
-
-    writeDatabase(db);
-    return record;
+      if (nextVisit) {
+        const followUp: Appointment = {
+          id: newId(),
+          ...(record.patientId !== undefined ? { patientId: record.patientId } : {}),
+          patientNom: record.patientNom,
+          date: nextVisit.date,
+          heure: nextVisit.heure,
+          type: "suivi",
+        };
+        db.appointments = [...db.appointments, followUp];
+      }
+      return record;
+    });
   },
 };

@@ -1,8 +1,10 @@
-// Domain rules shared by the clinic operations. Each works on the caller's
-// working copy of the database (from `readDatabase`) and stores nothing.
+// Domain rules shared by the clinic operations. Each works on the draft of
+// `mutate` and stores nothing; a changed record takes the place of the one read.
 import type { ClinicDatabase, Consultation, GivenMedication, Medication, Patient, PurchaseOrderLine } from "../document/model";
-import { ageFromBirthDate, newId, normalizeIdentity, todayIso } from "../document/rules";
-import { asText, firstPresent, isMissing, numberOr, textOr } from "../document/values";
+import { ageFromBirthDate, newId, normalizeIdentity, pushStockMovement, stockMovement, todayIso, type MovementOf } from "../document/rules";
+import { DEFAULT_CATEGORY, DEFAULT_MEDICATION_NAME, DEFAULT_ORDER_PACKAGE, DEFAULT_UNIT } from "../document/texts";
+import { asText, firstPresent, hasValue, isMissing, numberOr, setOptional, textOr } from "../document/values";
+import { replaced } from "./mutate";
 
 /** A line of `medicamentsDonnes` as a caller sends it; values may be of any kind. */
 export type GivenMedicationInput = Partial<Record<keyof GivenMedication, unknown>>;
@@ -16,11 +18,6 @@ export type ConsultationInput = Omit<Partial<Consultation>, "id" | "statut" | "m
   nouveauRendezVousSuivi?: string;
   [key: string]: unknown;
 };
-
-/** A text that holds more than blanks; values of other kinds count when not missing. */
-export function hasValue(value: unknown): boolean {
-  return typeof value === "string" ? value.trim() !== "" : !isMissing(value);
-}
 
 /** The first word is the `nom`, the others, joined by one blank, the `prenom`. */
 export function splitPatientName(text: string): { nom: string; prenom: string } {
@@ -81,19 +78,18 @@ export function findOrCreatePatient(db: ClinicDatabase, input: ConsultationInput
   const givenId = isMissing(input.patientId) ? undefined : asText(input.patientId);
   if (wanted === "") return givenId;
 
-  let index = givenId === undefined ? -1 : db.patients.findIndex((patient) => patient.id === givenId);
-  if (index < 0) {
-    index = db.patients.findIndex(
+  const found =
+    (givenId === undefined ? undefined : db.patients.find((patient) => patient.id === givenId)) ??
+    db.patients.find(
       (patient) =>
         normalizeIdentity(`${patient.nom} ${patient.prenom}`) === wanted || normalizeIdentity(patient.nom) === wanted,
     );
-  }
-  if (index >= 0) {
-    db.patients[index] = refreshPatient(db.patients[index], input);
-    return db.patients[index].id;
+  if (found) {
+    db.patients = replaced(db.patients, found, refreshPatient(found, input));
+    return found.id;
   }
   const patient = newPatient(input);
-  db.patients.push(patient);
+  db.patients = [...db.patients, patient];
   return patient.id;
 }
 
@@ -104,14 +100,12 @@ export function resolveGivenMedication(db: ClinicDatabase, line: GivenMedication
   const resolved: GivenMedication = {
     id: isMissing(line.id) ? newId() : asText(line.id),
     medicationId,
-    nom: asText(firstPresent(line.nom, medication?.nom) ?? "Médicament"),
+    nom: asText(firstPresent(line.nom, medication?.nom) ?? DEFAULT_MEDICATION_NAME),
     quantite: Math.max(numberOr(line.quantite, 0), 0),
-    uniteVente: asText(firstPresent(line.uniteVente, medication?.uniteVente) ?? "unité"),
+    uniteVente: asText(firstPresent(line.uniteVente, medication?.uniteVente) ?? DEFAULT_UNIT),
   };
-  const posologie = asText(line.posologie).trim();
-  if (posologie) resolved.posologie = posologie;
-  const observation = asText(line.observation).trim();
-  if (observation) resolved.observation = observation;
+  setOptional(resolved, "posologie", asText(line.posologie).trim());
+  setOptional(resolved, "observation", asText(line.observation).trim());
   return resolved;
 }
 
@@ -141,36 +135,47 @@ export function updateOrCreateMedication(db: ClinicDatabase, line: PurchaseOrder
     const updated: Medication = {
       id: found.id,
       nom: found.nom,
-      categorie: line.typeMedicament || found.categorie || "Général",
+      categorie: line.typeMedicament || found.categorie || DEFAULT_CATEGORY,
       ...(typeMedicament ? { typeMedicament } : {}),
       ...(traitementDe ? { traitementDe } : {}),
       stock: found.stock,
-      uniteStock: line.uniteStock || found.uniteStock || "boîte",
-      uniteVente: line.uniteVente || found.uniteVente || "unité",
+      uniteStock: line.uniteStock || found.uniteStock || DEFAULT_ORDER_PACKAGE,
+      uniteVente: line.uniteVente || found.uniteVente || DEFAULT_UNIT,
       unitesParConditionnement: Math.max(line.unitesParConditionnement || found.unitesParConditionnement || 1, 1),
       prixAchat: line.prixUnitaire || found.prixAchat || 0,
       prixVente: found.prixVente,
       dateExpiration: line.dateExpiration || found.dateExpiration || "",
       ...(found.lastStockUpdate !== undefined ? { lastStockUpdate: found.lastStockUpdate } : {}),
     };
-    db.medications[db.medications.indexOf(found)] = updated;
+    db.medications = replaced(db.medications, found, updated);
     return updated;
   }
   const created: Medication = {
     id: newId(),
-    nom: line.nom.trim() || "Médicament",
-    categorie: line.typeMedicament || "Général",
+    nom: line.nom.trim() || DEFAULT_MEDICATION_NAME,
+    categorie: line.typeMedicament || DEFAULT_CATEGORY,
     ...(line.typeMedicament ? { typeMedicament: line.typeMedicament } : {}),
     ...(line.traitementDe ? { traitementDe: line.traitementDe } : {}),
     stock: 0,
-    uniteStock: line.uniteStock || "boîte",
-    uniteVente: line.uniteVente || "unité",
+    uniteStock: line.uniteStock || DEFAULT_ORDER_PACKAGE,
+    uniteVente: line.uniteVente || DEFAULT_UNIT,
     unitesParConditionnement: Math.max(line.unitesParConditionnement || 1, 1),
     prixAchat: line.prixUnitaire,
     prixVente: 0,
     dateExpiration: line.dateExpiration || "",
     lastStockUpdate: todayIso(),
   };
-  db.medications.unshift(created);
+  db.medications = [created, ...db.medications];
   return created;
+}
+
+/**
+ * Gives the medication (as it stands in the draft) a new stock, dated today,
+ * and puts the movement first in the log. Answers the changed medication.
+ */
+export function moveStock(db: ClinicDatabase, medication: Medication, stock: number, movement: MovementOf): Medication {
+  const changed: Medication = { ...medication, stock, lastStockUpdate: todayIso() };
+  db.medications = replaced(db.medications, medication, changed);
+  pushStockMovement(db, stockMovement(changed, movement));
+  return changed;
 }

@@ -1,7 +1,7 @@
 // Shared by the tests of the clinic operations: a stored database in browser
 // storage, and the check that a refused operation leaves storage as it was.
 import { expect } from "vitest";
-import type { ClinicDatabase } from "../document/model";
+import type { ClinicDatabase, Medication } from "../document/model";
 import { STORAGE_KEYS } from "../store/store";
 
 export type StoredDatabase = Partial<Record<keyof ClinicDatabase, unknown>>;
@@ -38,3 +38,18 @@ export function dayFromToday(offset: number): string {
   date.setUTCDate(date.getUTCDate() + offset);
   return date.toISOString().slice(0, 10);
 }
+
+/** A medication of 10 delivered units a box, with that stock. */
+export const medication = (id: string, nom: string, stock: number): Medication => ({
+  id,
+  nom,
+  categorie: "Général",
+  stock,
+  uniteStock: "boîte",
+  uniteVente: "comprimé",
+  unitesParConditionnement: 10,
+  prixAchat: 100,
+  prixVente: 500,
+  dateExpiration: "",
+  lastStockUpdate: "2025-05-05",
+});

@@ -1,23 +1,9 @@
 import { describe, expect, test } from "vitest";
 import { ClinicApi } from "../clinicApi";
 import { defaultSettings } from "../document/defaults";
-import type { InvoiceItem, Medication } from "../document/model";
+import type { InvoiceItem } from "../document/model";
 import { todayIso } from "../document/rules";
-import { dayFromToday, expectRefusedWithoutWrite, seed, stored } from "./operations.testkit";
-
-const medication = (id: string, nom: string, stock: number): Medication => ({
-  id,
-  nom,
-  categorie: "Général",
-  stock,
-  uniteStock: "boîte",
-  uniteVente: "comprimé",
-  unitesParConditionnement: 10,
-  prixAchat: 100,
-  prixVente: 500,
-  dateExpiration: "",
-  lastStockUpdate: "2025-05-05",
-});
+import { dayFromToday, expectRefusedWithoutWrite, medication, seed, stored } from "./operations.testkit";
 
 const item = (medicationId: string, quantite: number, total: number, nom = `Article ${medicationId}`): InvoiceItem => ({
   medicationId,

@@ -1,17 +1,17 @@
 // Suppliers and purchase orders. Receiving an order is the only way these
 // operations change the stock: it adds each line's units and updates or
 // creates the medication the line names.
-import { readDatabase, writeDatabase } from "../store/database";
-import { updateOrCreateMedication } from "./domain";
 import type { PurchaseOrder, PurchaseOrderLine, PurchaseOrderStatus, Supplier } from "../document/model";
-import { normalizePurchaseOrderLine } from "../document/normalizers";
-import { newId, pushStockMovement, todayIso } from "../document/rules";
-import { asRecord, asText, isMissing } from "../document/values";
+import { normalizePurchaseOrderLine, SUPPLIER_OPTIONAL_TEXTS } from "../document/normalizers";
+import { newId, todayIso } from "../document/rules";
+import { MOVEMENT_SOURCE } from "../document/texts";
+import { asRecord, asText, compareLocale, isMissing, listOf, setOptional } from "../document/values";
+import { readDatabase } from "../store/database";
+import { moveStock, updateOrCreateMedication } from "./domain";
+import { findOrRefuse, mutate, replaced, unchanged } from "./mutate";
 
 export const SUPPLIER_NAME_REQUIRED = "Veuillez saisir le nom du fournisseur.";
 export const ORDER_NOT_FOUND = "Bon de commande introuvable.";
-
-const OPTIONAL_SUPPLIER_FIELDS = ["telephone", "email", "adresse", "nif", "stat", "notes"] as const;
 
 export type SupplierInput = Partial<Omit<Supplier, "id" | "dateCreation">>;
 
@@ -28,27 +28,24 @@ export interface PurchaseOrderInput {
 /** The supplier with its optional texts trimmed, empty ones left out, in stored key order. */
 function supplierRecord(id: string, nom: string, fields: SupplierInput, dateCreation: string): Supplier {
   const supplier = { id, nom } as Supplier;
-  for (const key of OPTIONAL_SUPPLIER_FIELDS) {
-    const value = asText(fields[key]).trim();
-    if (value) supplier[key] = value;
-  }
+  for (const key of SUPPLIER_OPTIONAL_TEXTS) setOptional(supplier, key, asText(fields[key]).trim());
   supplier.dateCreation = dateCreation;
   return supplier;
 }
 
 export const purchasingOperations = {
   async getSuppliers(): Promise<Supplier[]> {
-    return readDatabase().suppliers.sort((a, b) => a.nom.localeCompare(b.nom));
+    return readDatabase().suppliers.toSorted((a, b) => compareLocale(a.nom, b.nom));
   },
 
   async addSupplier(input: SupplierInput): Promise<Supplier> {
     const nom = asText(input.nom).trim();
     if (nom === "") throw new Error(SUPPLIER_NAME_REQUIRED);
-    const db = readDatabase();
     const supplier = supplierRecord(newId(), nom, input, todayIso());
-    db.suppliers.unshift(supplier);
-    writeDatabase(db);
-    return supplier;
+    return mutate((db) => {
+      db.suppliers = [supplier, ...db.suppliers];
+      return supplier;
+    });
   },
 
   /**
@@ -56,29 +53,27 @@ export const purchasingOperations = {
    * out is removed. Orders keep the supplier name they were made with.
    */
   async updateSupplier(id: string, changes: SupplierInput & Partial<Pick<Supplier, "id" | "dateCreation">>): Promise<Supplier> {
-    const db = readDatabase();
-    const index = db.suppliers.findIndex((supplier) => supplier.id === id);
-    if (index < 0) throw new Error("Fournisseur introuvable.");
-    const current = db.suppliers[index];
-    const nom = asText(changes.nom === undefined ? current.nom : changes.nom).trim();
-    if (nom === "") throw new Error(SUPPLIER_NAME_REQUIRED);
-    const updated = supplierRecord(changes.id ?? current.id, nom, changes, changes.dateCreation ?? current.dateCreation);
-    db.suppliers[index] = updated;
-    writeDatabase(db);
-    return updated;
+    return mutate((db) => {
+      const current = findOrRefuse(db.suppliers, id, "Fournisseur introuvable.");
+      const nom = asText(changes.nom === undefined ? current.nom : changes.nom).trim();
+      if (nom === "") throw new Error(SUPPLIER_NAME_REQUIRED);
+      const updated = supplierRecord(changes.id ?? current.id, nom, changes, changes.dateCreation ?? current.dateCreation);
+      db.suppliers = replaced(db.suppliers, current, updated);
+      return updated;
+    });
   },
 
   /** Refused while an order that is not cancelled names the supplier. */
   async deleteSupplier(id: string): Promise<true> {
-    const db = readDatabase();
-    if (db.purchaseOrders.some((order) => order.fournisseurId === id && order.statut !== "Annulé")) {
-      throw new Error(
-        "Ce fournisseur est utilisé dans un bon de commande. Supprimez ou annulez d’abord les bons concernés.",
-      );
-    }
-    db.suppliers = db.suppliers.filter((supplier) => supplier.id !== id);
-    writeDatabase(db);
-    return true;
+    return mutate((db) => {
+      if (db.purchaseOrders.some((order) => order.fournisseurId === id && order.statut !== "Annulé")) {
+        throw new Error(
+          "Ce fournisseur est utilisé dans un bon de commande. Supprimez ou annulez d’abord les bons concernés.",
+        );
+      }
+      db.suppliers = db.suppliers.filter((supplier) => supplier.id !== id);
+      return true;
+    });
   },
 
   async getPurchaseOrders(): Promise<PurchaseOrder[]> {
@@ -87,91 +82,80 @@ export const purchasingOperations = {
 
   /** Lines without a name or without units are dropped; the total is that of the kept lines. */
   async addPurchaseOrder(input: PurchaseOrderInput): Promise<PurchaseOrder> {
-    const db = readDatabase();
-    const fournisseurId = asText(input.fournisseurId);
-    const supplier = fournisseurId ? db.suppliers.find((candidate) => candidate.id === fournisseurId) : undefined;
-    if (!supplier) throw new Error("Veuillez sélectionner un fournisseur.");
-    // The name is tested on the line as sent: the read rule would call a nameless line "Médicament".
-    const items = (Array.isArray(input.items) ? input.items : [])
-      .filter((line) => asText(asRecord(line).nom).trim() !== "")
-      .map(normalizePurchaseOrderLine)
-      .filter((line) => line.quantiteUnites > 0);
-    if (items.length === 0) throw new Error("Veuillez ajouter au moins un médicament dans le bon de commande.");
+    return mutate((db) => {
+      const supplier = findOrRefuse(db.suppliers, asText(input.fournisseurId), "Veuillez sélectionner un fournisseur.");
+      // The name is tested on the line as sent: the read rule would call a nameless line "Médicament".
+      const items = listOf(input.items)
+        .filter((line) => asText(asRecord(line).nom).trim() !== "")
+        .map(normalizePurchaseOrderLine)
+        .filter((line) => line.quantiteUnites > 0);
+      if (items.length === 0) throw new Error("Veuillez ajouter au moins un médicament dans le bon de commande.");
 
-    const order = {
-      id: newId(),
-      fournisseurId: supplier.id,
-      fournisseurNom: supplier.nom,
-      date: isMissing(input.date) ? todayIso() : asText(input.date),
-    } as PurchaseOrder;
-    const dateLivraisonPrevue = asText(input.dateLivraisonPrevue).trim();
-    if (dateLivraisonPrevue) order.dateLivraisonPrevue = dateLivraisonPrevue;
-    order.statut = (isMissing(input.statut) ? "Commandé" : asText(input.statut)) as PurchaseOrderStatus;
-    order.items = items;
-    order.total = items.reduce((sum, line) => sum + line.total, 0);
-    const observations = asText(input.observations).trim();
-    if (observations) order.observations = observations;
+      const order = {
+        id: newId(),
+        fournisseurId: supplier.id,
+        fournisseurNom: supplier.nom,
+        date: isMissing(input.date) ? todayIso() : asText(input.date),
+      } as PurchaseOrder;
+      setOptional(order, "dateLivraisonPrevue", asText(input.dateLivraisonPrevue).trim());
+      order.statut = (isMissing(input.statut) ? "Commandé" : asText(input.statut)) as PurchaseOrderStatus;
+      order.items = items;
+      order.total = items.reduce((sum, line) => sum + line.total, 0);
+      setOptional(order, "observations", asText(input.observations).trim());
 
-    db.purchaseOrders.unshift(order);
-    writeDatabase(db);
-    return order;
+      db.purchaseOrders = [order, ...db.purchaseOrders];
+      return order;
+    });
   },
 
   /** Never touches the stock; a received order cannot leave "Reçu". */
   async updatePurchaseOrderStatus(id: string, statut: string): Promise<PurchaseOrder> {
-    const db = readDatabase();
-    const order = db.purchaseOrders.find((candidate) => candidate.id === id);
-    if (!order) throw new Error(ORDER_NOT_FOUND);
-    if (order.statut === "Reçu" && statut !== "Reçu") {
-      throw new Error("Un bon déjà reçu ne peut plus être remis en attente, car le stock a déjà été mis à jour.");
-    }
-    order.statut = statut as PurchaseOrderStatus;
-    writeDatabase(db);
-    return order;
+    return mutate((db) => {
+      const order = findOrRefuse(db.purchaseOrders, id, ORDER_NOT_FOUND);
+      if (order.statut === "Reçu" && statut !== "Reçu") {
+        throw new Error("Un bon déjà reçu ne peut plus être remis en attente, car le stock a déjà été mis à jour.");
+      }
+      const updated = { ...order, statut: statut as PurchaseOrderStatus };
+      db.purchaseOrders = replaced(db.purchaseOrders, order, updated);
+      return updated;
+    });
   },
 
   /** Adds every line's units to the stock, in line order; a second receipt changes nothing. */
   async receivePurchaseOrder(id: string): Promise<PurchaseOrder> {
-    const db = readDatabase();
-    const order = db.purchaseOrders.find((candidate) => candidate.id === id);
-    if (!order) throw new Error(ORDER_NOT_FOUND);
-    if (order.statut === "Reçu") return order;
-    if (order.statut === "Annulé") throw new Error("Impossible de réceptionner un bon de commande annulé.");
+    return mutate((db) => {
+      const order = findOrRefuse(db.purchaseOrders, id, ORDER_NOT_FOUND);
+      if (order.statut === "Reçu") return unchanged(order);
+      if (order.statut === "Annulé") throw new Error("Impossible de réceptionner un bon de commande annulé.");
 
-    const today = todayIso();
-    for (const line of order.items) {
-      // A medication created by one line is found by name by the lines after it.
-      const medication = updateOrCreateMedication(db, line);
-      const units = Math.max(line.quantiteUnites, 0);
-      if (units > 0) {
-        medication.stock = Math.max(medication.stock + units, 0);
-        medication.lastStockUpdate = today;
-        pushStockMovement(db, {
-          medicationId: medication.id,
-          medicationNom: medication.nom,
-          date: today,
-          type: "ENTREE",
-          quantite: units,
-          stockApres: medication.stock,
-          source: "Bon de commande",
-          purchaseOrderId: order.id,
-          observation: `Réception du bon de commande ${order.id.toUpperCase()}`,
-        });
+      for (const line of order.items) {
+        // A medication created by one line is found by name by the lines after it.
+        const medication = updateOrCreateMedication(db, line);
+        const units = Math.max(line.quantiteUnites, 0);
+        if (units > 0) {
+          moveStock(db, medication, Math.max(medication.stock + units, 0), {
+            type: "ENTREE",
+            quantite: units,
+            source: MOVEMENT_SOURCE.purchaseOrder,
+            purchaseOrderId: order.id,
+            observation: `Réception du bon de commande ${order.id.toUpperCase()}`,
+          });
+        }
       }
-    }
-    order.statut = "Reçu";
-    writeDatabase(db);
-    return order;
+      const received: PurchaseOrder = { ...order, statut: "Reçu" };
+      db.purchaseOrders = replaced(db.purchaseOrders, order, received);
+      return received;
+    });
   },
 
   /** Refused for a received order, whose units are already in the stock. */
   async deletePurchaseOrder(id: string): Promise<true> {
-    const db = readDatabase();
-    if (db.purchaseOrders.some((order) => order.id === id && order.statut === "Reçu")) {
-      throw new Error("Impossible de supprimer un bon déjà reçu, car il a déjà modifié le stock.");
-    }
-    db.purchaseOrders = db.purchaseOrders.filter((order) => order.id !== id);
-    writeDatabase(db);
-    return true;
+    return mutate((db) => {
+      if (db.purchaseOrders.some((order) => order.id === id && order.statut === "Reçu")) {
+        throw new Error("Impossible de supprimer un bon déjà reçu, car il a déjà modifié le stock.");
+      }
+      db.purchaseOrders = db.purchaseOrders.filter((order) => order.id !== id);
+      return true;
+    });
   },
 };

@@ -1,11 +1,12 @@
 // Settings, backup and restore operations of ClinicApi.
 import { defaultSettings } from "../document/defaults";
-import { hasHostBridge, invokeHost } from "../store/bridge";
-import { readDatabase, readSettings, writeDatabase } from "../store/database";
 import type { ClinicDatabase, ClinicSettings } from "../document/model";
 import { todayIso } from "../document/rules";
-import { adoptHostAnswer, ensureInitialized, saveToHost, snapshotState } from "../store/store";
 import { isMissing } from "../document/values";
+import { hasHostBridge, invokeHost } from "../store/bridge";
+import { readDatabase, readSettings } from "../store/database";
+import { adoptHostAnswer, ensureInitialized, saveToHost, snapshotState } from "../store/store";
+import { mutate } from "./mutate";
 
 /** The desktop edition, where restoring from a chosen file is available. */
 export const DESKTOP_EDITION_NAME = "Tessaroune Offline";
@@ -23,15 +24,15 @@ const FILLED_WHEN_MISSING: ReadonlySet<keyof ClinicSettings> = new Set(["autoris
 /** Stores the settings as given (no check, no defaults): the next read fills in what is missing. */
 async function saveSettings(values: Partial<ClinicSettings>): Promise<ClinicSettings> {
   await ensureInitialized();
-  const db = readDatabase();
   const settings: Partial<ClinicSettings> = {};
   for (const key of SETTINGS_KEYS) {
     if (FILLED_WHEN_MISSING.has(key)) settings[key] = isMissing(values[key]) ? "" : values[key];
     else if (values[key] !== undefined) settings[key] = values[key];
   }
-  db.settings = settings as ClinicSettings;
-  writeDatabase(db);
-  return { ...settings } as ClinicSettings;
+  return mutate((db) => {
+    db.settings = settings as ClinicSettings;
+    return { ...settings } as ClinicSettings;
+  });
 }
 
 /** Downloads the whole browser-storage document as an indented JSON file. */

@@ -1,9 +1,12 @@
 // The medication stock and its movement log. These operations only ever add
 // to a stock; consultations and counter sales take from it.
-import { readDatabase, writeDatabase } from "../store/database";
 import type { Medication, StockMovement } from "../document/model";
-import { newId, pushStockMovement, todayIso } from "../document/rules";
-import { asText, numberOr } from "../document/values";
+import { newId, pushStockMovement, stockMovement, todayIso } from "../document/rules";
+import { DEFAULT_CATEGORY, DEFAULT_UNIT, MOVEMENT_SOURCE } from "../document/texts";
+import { asText, compareLocale, firstFilled, numberOr } from "../document/values";
+import { readDatabase } from "../store/database";
+import { moveStock } from "./domain";
+import { findOrRefuse, mutate } from "./mutate";
 
 export const MEDICATION_NOT_FOUND = "Médicament introuvable.";
 
@@ -22,21 +25,18 @@ export interface MedicationInput {
   prixVente?: number;
 }
 
-const firstFilled = (...texts: unknown[]): string =>
-  texts.map((text) => asText(text).trim()).find((text) => text !== "") ?? "";
-
 function newMedication(input: MedicationInput): Medication {
   const typeMedicament = firstFilled(input.typeMedicament, input.categorie);
   const traitementDe = firstFilled(input.traitementDe);
   return {
     id: newId(),
     nom: asText(input.nom).trim(),
-    categorie: firstFilled(input.typeMedicament, input.categorie, "Général"),
+    categorie: firstFilled(input.typeMedicament, input.categorie, DEFAULT_CATEGORY),
     ...(typeMedicament ? { typeMedicament } : {}),
     ...(traitementDe ? { traitementDe } : {}),
     stock: Math.max(numberOr(input.stock, 0), 0),
-    uniteStock: firstFilled(input.uniteStock, "unité"),
-    uniteVente: firstFilled(input.uniteVente, "unité"),
+    uniteStock: firstFilled(input.uniteStock, DEFAULT_UNIT),
+    uniteVente: firstFilled(input.uniteVente, DEFAULT_UNIT),
     unitesParConditionnement: Math.max(numberOr(input.unitesParConditionnement, 1), 1),
     prixAchat: numberOr(input.prixAchat, 0),
     prixVente: Math.max(numberOr(input.prixVente, 0), 0),
@@ -44,8 +44,6 @@ function newMedication(input: MedicationInput): Medication {
     lastStockUpdate: todayIso(),
   };
 }
-
-const byText = (a: string, b: string) => a.localeCompare(b);
 
 export const stockOperations = {
   /** By category, then by name; the unit and price defaults made sure of. */
@@ -55,11 +53,11 @@ export const stockOperations = {
         ...medication,
         prixAchat: medication.prixAchat ?? 0,
         prixVente: medication.prixVente ?? 0,
-        uniteStock: medication.uniteStock || "unité",
-        uniteVente: medication.uniteVente || "unité",
+        uniteStock: medication.uniteStock || DEFAULT_UNIT,
+        uniteVente: medication.uniteVente || DEFAULT_UNIT,
         unitesParConditionnement: Math.max(medication.unitesParConditionnement || 1, 1),
       }))
-      .sort((a, b) => byText(a.categorie, b.categorie) || byText(a.nom, b.nom));
+      .sort((a, b) => compareLocale(a.categorie, b.categorie) || compareLocale(a.nom, b.nom));
   },
 
   async getStockMovements(): Promise<StockMovement[]> {
@@ -70,54 +68,44 @@ export const stockOperations = {
   async addMedication(input: MedicationInput): Promise<Medication> {
     const medication = newMedication(input);
     if (medication.nom === "") throw new Error("Veuillez saisir le nom du médicament.");
-    const db = readDatabase();
-    db.medications.unshift(medication);
-    if (medication.stock > 0) {
-      pushStockMovement(db, {
-        medicationId: medication.id,
-        medicationNom: medication.nom,
-        date: todayIso(),
-        type: "ENTREE",
-        quantite: medication.stock,
-        stockApres: medication.stock,
-        source: "Création stock",
-        observation: "Création du stock initial",
-      });
-    }
-    writeDatabase(db);
-    return medication;
+    return mutate((db) => {
+      db.medications = [medication, ...db.medications];
+      if (medication.stock > 0) {
+        pushStockMovement(
+          db,
+          stockMovement(medication, {
+            type: "ENTREE",
+            quantite: medication.stock,
+            source: MOVEMENT_SOURCE.stockCreation,
+            observation: "Création du stock initial",
+          }),
+        );
+      }
+      return medication;
+    });
   },
 
   /** Adds delivered units (the stock screen sends packages × units per package). */
   async updateMedicationStock(id: string, units: unknown): Promise<Medication> {
-    const db = readDatabase();
-    const medication = db.medications.find((candidate) => candidate.id === id);
-    if (!medication) throw new Error(MEDICATION_NOT_FOUND);
-    const added = Math.max(numberOr(units, 0), 0);
-    if (!(added > 0)) throw new Error("Veuillez saisir le nombre à ajouter.");
-    const today = todayIso();
-    medication.stock += added;
-    medication.lastStockUpdate = today;
-    pushStockMovement(db, {
-      medicationId: medication.id,
-      medicationNom: medication.nom,
-      date: today,
-      type: "ENTREE",
-      quantite: added,
-      stockApres: medication.stock,
-      source: "Ajustement manuel",
-      observation: "Ajout manuel de stock",
+    return mutate((db) => {
+      const medication = findOrRefuse(db.medications, id, MEDICATION_NOT_FOUND);
+      const added = Math.max(numberOr(units, 0), 0);
+      if (!(added > 0)) throw new Error("Veuillez saisir le nombre à ajouter.");
+      return moveStock(db, medication, medication.stock + added, {
+        type: "ENTREE",
+        quantite: added,
+        source: MOVEMENT_SOURCE.manualAdjustment,
+        observation: "Ajout manuel de stock",
+      });
     });
-    writeDatabase(db);
-    return medication;
   },
 
   /** Its movements, and the consultation and order lines that name it, stay. */
   async deleteMedication(id: string): Promise<true> {
-    const db = readDatabase();
-    if (!db.medications.some((medication) => medication.id === id)) throw new Error(MEDICATION_NOT_FOUND);
-    db.medications = db.medications.filter((medication) => medication.id !== id);
-    writeDatabase(db);
-    return true;
+    return mutate((db) => {
+      findOrRefuse(db.medications, id, MEDICATION_NOT_FOUND);
+      db.medications = db.medications.filter((medication) => medication.id !== id);
+      return true;
+    });
   },
 };

@@ -15,7 +15,7 @@ import {
   normalizeSupplier,
 } from "../document/normalizers";
 import { readRawDatabase, storeDatabase } from "./store";
-import { asRecord, isJsonObject, setOwn } from "../document/values";
+import { asRecord, compareText, isJsonObject, listOf, setOwn } from "../document/values";
 
 const COLLECTION_KEYS = [
   "patients",
@@ -29,12 +29,6 @@ const COLLECTION_KEYS = [
   "payments",
 ] as const;
 const KNOWN_KEYS: ReadonlySet<string> = new Set(["settings", ...COLLECTION_KEYS]);
-
-const listOf = (value: unknown): unknown[] => (Array.isArray(value) ? value : []);
-
-// Code-unit order: stored dates and times sort by their characters, and a
-// plain comparison is far cheaper than a locale-aware one on large lists.
-const compareText = (a: string, b: string): number => (a < b ? -1 : a > b ? 1 : 0);
 
 /** Stable sort (Array.prototype.sort is stable) by a text key. */
 function sortedBy<T>(records: T[], key: (record: T) => string, descending: boolean): T[] {
