@@ -1,10 +1,10 @@
-import { spawnSync } from "node:child_process";
 import { mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { afterAll, describe, expect, test } from "vitest";
 import { bandedJpeg, jpegDataUrl, type Rgb } from "./jpeg.testkit";
 import { ImagePdfWriter } from "./pdfWriter";
+import { near, poppler, renderedAt72 } from "./poppler.testkit";
 
 const RED: Rgb = [200, 30, 40];
 const BLUE: Rgb = [31, 111, 139];
@@ -14,15 +14,6 @@ afterAll(() => rmSync(folder, { recursive: true, force: true }));
 
 async function bytesOf(blob: Blob): Promise<Buffer> {
   return Buffer.from(await blob.arrayBuffer());
-}
-
-/** A poppler tool's output; it must end well and say nothing on its error stream (where it reports repairs). */
-function poppler(tool: string, args: string[]): Buffer {
-  const run = spawnSync(tool, args, { maxBuffer: 8 << 20 });
-  expect(run.error).toBeUndefined();
-  expect(run.stderr.toString()).toBe("");
-  expect(run.status).toBe(0);
-  return run.stdout;
 }
 
 /** The PDF as text, one character per byte, so that indexes are byte offsets. */
@@ -98,16 +89,13 @@ describe.each(papers)("the $paper file", ({ paper, width, height }) => {
     const [pngWidth, pngHeight] = [png.readUInt32BE(16), png.readUInt32BE(20)];
     expect([pngWidth, pngHeight]).toEqual([width, height]);
 
-    const ppm = poppler("pdftoppm", ["-r", "72", "-singlefile", file]);
-    const [, size, , pixels] = ppm.toString("latin1").match(/^P6\n(\d+ \d+)\n(255)\n([\s\S]*)$/)!;
-    const [across, down] = size.split(" ").map(Number);
-    const at = (x: number, y: number) => [...Buffer.from(pixels, "latin1").subarray((y * across + x) * 3, (y * across + x) * 3 + 3)];
-    const near = (colour: Rgb) => (pixel: number[]) => pixel.every((value, index) => Math.abs(value - colour[index]) <= 4);
+    const page = renderedAt72(file);
+    const [across, down] = [page.width, page.height];
     for (const x of [0, across >> 1, across - 1]) {
-      expect(at(x, 0), `top at ${x}`).toSatisfy(near(RED));
-      expect(at(x, (down >> 1) - 8), `above the middle at ${x}`).toSatisfy(near(RED));
-      expect(at(x, (down >> 1) + 8), `below the middle at ${x}`).toSatisfy(near(BLUE));
-      expect(at(x, down - 1), `bottom at ${x}`).toSatisfy(near(BLUE));
+      expect(page.at(x, 0), `top at ${x}`).toSatisfy(near(RED, 4));
+      expect(page.at(x, (down >> 1) - 8), `above the middle at ${x}`).toSatisfy(near(RED, 4));
+      expect(page.at(x, (down >> 1) + 8), `below the middle at ${x}`).toSatisfy(near(BLUE, 4));
+      expect(page.at(x, down - 1), `bottom at ${x}`).toSatisfy(near(BLUE, 4));
     }
   });
 });
