@@ -1,4 +1,4 @@
-import type { ClinicSettings, Sexe } from "../data/model";
+import type { ClinicSettings, Sexe } from "../data/document/model";
 import type { PaperName } from "./paper";
 import { ImagePdfWriter } from "./pdfWriter";
 import { savePdfFile } from "./savePdf";

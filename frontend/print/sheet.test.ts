@@ -1,5 +1,5 @@
 import { afterEach, describe, expect, test, vi } from "vitest";
-import type { ClinicSettings } from "../data/model";
+import type { ClinicSettings } from "../data/document/model";
 import type { BlankPrescriptionRequest } from "./blankPrescription";
 import { fakeImages, recordCanvases, type Drawn } from "./canvas.testkit";
 import { drawBlankPrescription } from "./sheet";
