@@ -3,9 +3,9 @@
 // Add a figure by adding one entry to `cases`.
 import { performance } from "node:perf_hooks";
 import { ClinicApi } from "../frontend/data/clinicApi";
-import { readDatabase, writeDatabase } from "../frontend/data/document";
-import type { ClinicDatabase } from "../frontend/data/model";
-import { ensureInitialized, isHostMode, readRawDatabase } from "../frontend/data/store";
+import { readDatabase, writeDatabase } from "../frontend/data/store/database";
+import type { ClinicDatabase } from "../frontend/data/document/model";
+import { ensureInitialized, isHostMode, readRawDatabase } from "../frontend/data/store/store";
 import { generateDocument, SIZES } from "./generate";
 
 export interface BenchCase {

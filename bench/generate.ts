@@ -2,7 +2,7 @@
 // As a command: `npx tsx bench/generate.ts OUT.json` writes the whole AppState.
 import { writeFileSync } from "node:fs";
 import { pathToFileURL } from "node:url";
-import { defaultSettings } from "../frontend/data/defaults";
+import { defaultSettings } from "../frontend/data/document/defaults";
 import type {
   AppState,
   Appointment,
@@ -15,10 +15,15 @@ import type {
   StockMovement,
   Supplier,
   UserAccount,
-} from "../frontend/data/model";
-import { seededRandom } from "../frontend/data/random.testkit";
+} from "../frontend/data/document/model";
+import { seededRandom } from "../frontend/data/store/random.testkit";
 
-export const SIZES = {
+export type Sizes = Record<
+  "patients" | "consultations" | "appointments" | "medications" | "stockMovements" | "payments" | "suppliers" | "purchaseOrders",
+  number
+>;
+
+export const SIZES: Sizes = {
   patients: 20_000,
   consultations: 100_000,
   appointments: 5_000,
@@ -29,13 +34,25 @@ export const SIZES = {
   purchaseOrders: 1_200,
 };
 
+/** A practice of a few weeks: the benchmarks' small side, about 100 records of each main kind. */
+export const SMALL_SIZES: Sizes = {
+  patients: 100,
+  consultations: 100,
+  appointments: 25,
+  medications: 20,
+  stockMovements: 100,
+  payments: 20,
+  suppliers: 5,
+  purchaseOrders: 10,
+};
+
 const FIRST_DAY = Date.UTC(2015, 0, 1);
 const DAYS = 3652;
 const NOMS = ["Rakoto", "Rabe", "Randria", "Rasoa", "Andria", "Razafy", "Ravelo", "Rajaona", "Ranaivo", "Rasolo"];
 const PRENOMS = ["Soa", "Hery", "Lova", "Fara", "Tiana", "Mamy", "Noro", "Haja", "Vola", "Jean", "Marie", "Luc"];
 const TREATMENTS = ["Paludisme simple", "Grippe", "Hypertension artérielle", "Gastro-entérite", "Infection urinaire", "Bronchite"];
 
-export function generateDocument(seed = 20250101): AppState {
+export function generateDocument(seed = 20250101, sizes: Sizes = SIZES): AppState {
   const random = seededRandom(seed);
   const int = (below: number) => Math.floor(random() * below);
   const pick = <T>(list: readonly T[]): T => list[int(list.length)]!;
@@ -45,7 +62,7 @@ export function generateDocument(seed = 20250101): AppState {
   let counter = 0;
   const id = () => (counter++).toString(36).padStart(8, "0");
 
-  const medications: Medication[] = Array.from({ length: SIZES.medications }, (_, i) => ({
+  const medications: Medication[] = Array.from({ length: sizes.medications }, (_, i) => ({
     id: id(),
     nom: `Médicament ${i} ${pick(["500mg", "1g", "250mg", "sirop"])}`,
     categorie: pick(["Antalgique", "Antibiotique", "Antipaludéen", "Vitamine"]),
@@ -60,7 +77,7 @@ export function generateDocument(seed = 20250101): AppState {
     lastStockUpdate: randomDay(),
   }));
 
-  const patients: Patient[] = Array.from({ length: SIZES.patients }, () => {
+  const patients: Patient[] = Array.from({ length: sizes.patients }, () => {
     const patient: Patient = {
       id: id(),
       nom: pick(NOMS),
@@ -80,9 +97,9 @@ export function generateDocument(seed = 20250101): AppState {
 
   const consultations: Consultation[] = [];
   const payments: PaymentRecord[] = [];
-  for (let i = 0; i < SIZES.consultations; i++) {
+  for (let i = 0; i < sizes.consultations; i++) {
     const patient = pick(patients);
-    const date = day(DAYS - 1 - Math.floor((i * DAYS) / SIZES.consultations));
+    const date = day(DAYS - 1 - Math.floor((i * DAYS) / sizes.consultations));
     const given: GivenMedication[] =
       i % 3 === 0
         ? Array.from({ length: 1 + int(3) }, () => {
@@ -112,11 +129,11 @@ export function generateDocument(seed = 20250101): AppState {
       statut: random() < 0.03 ? "Annuler" : "Consulté",
     };
     if (random() < 0.4) {
-      consultation.prochainRendezVousDate = day(Math.min(DAYS + 30, DAYS - 1 - Math.floor((i * DAYS) / SIZES.consultations) + 14));
+      consultation.prochainRendezVousDate = day(Math.min(DAYS + 30, DAYS - 1 - Math.floor((i * DAYS) / sizes.consultations) + 14));
       consultation.prochainRendezVousHeure = hour();
     }
     consultations.push(consultation);
-    if (payments.length < SIZES.payments && i % 5 === 0) {
+    if (payments.length < sizes.payments && i % 5 === 0) {
       const paid = random() < 0.7 ? consultation.montant : Math.floor(consultation.montant / 2);
       payments.push({
         id: id(),
@@ -134,12 +151,12 @@ export function generateDocument(seed = 20250101): AppState {
     }
   }
 
-  const appointments: Appointment[] = Array.from({ length: SIZES.appointments }, (): Appointment => {
+  const appointments: Appointment[] = Array.from({ length: sizes.appointments }, (): Appointment => {
     const patient = pick(patients);
     return { id: id(), patientId: patient.id, patientNom: `${patient.nom} ${patient.prenom}`, date: day(DAYS - 200 + int(260)), heure: hour(), type: random() < 0.6 ? "suivi" : "premier" };
   }).sort((a, b) => (`${a.date} ${a.heure}` < `${b.date} ${b.heure}` ? -1 : 1));
 
-  const suppliers: Supplier[] = Array.from({ length: SIZES.suppliers }, (_, i) => ({
+  const suppliers: Supplier[] = Array.from({ length: sizes.suppliers }, (_, i) => ({
     id: id(),
     nom: `Fournisseur ${i}`,
     telephone: "020 22 000 00",
@@ -147,7 +164,7 @@ export function generateDocument(seed = 20250101): AppState {
     dateCreation: randomDay(),
   }));
 
-  const purchaseOrders: PurchaseOrder[] = Array.from({ length: SIZES.purchaseOrders }, (_, i) => {
+  const purchaseOrders: PurchaseOrder[] = Array.from({ length: sizes.purchaseOrders }, (_, i) => {
     const supplier = pick(suppliers);
     const items = Array.from({ length: 1 + int(4) }, () => {
       const medication = pick(medications);
@@ -170,21 +187,21 @@ export function generateDocument(seed = 20250101): AppState {
       id: id(),
       fournisseurId: supplier.id,
       fournisseurNom: supplier.nom,
-      date: day(DAYS - 1 - Math.floor((i * DAYS) / SIZES.purchaseOrders)),
+      date: day(DAYS - 1 - Math.floor((i * DAYS) / sizes.purchaseOrders)),
       statut: random() < 0.9 ? "Reçu" : "Commandé",
       items,
       total: items.reduce((sum, line) => sum + line.total, 0),
     };
   });
 
-  const stockMovements: StockMovement[] = Array.from({ length: SIZES.stockMovements }, (_, i) => {
+  const stockMovements: StockMovement[] = Array.from({ length: sizes.stockMovements }, (_, i) => {
     const medication = pick(medications);
     const out = random() < 0.8;
     const movement: StockMovement = {
       id: id(),
       medicationId: medication.id,
       medicationNom: medication.nom,
-      date: day(DAYS - 1 - Math.floor((i * DAYS) / SIZES.stockMovements)),
+      date: day(DAYS - 1 - Math.floor((i * DAYS) / sizes.stockMovements)),
       type: out ? "SORTIE" : "ENTREE",
       quantite: 1 + int(50),
       stockApres: int(2000),

@@ -1,7 +1,7 @@
 import { afterAll, beforeAll, expect, test } from "vitest";
 import type { Browser, Page } from "playwright-core";
 import { baseUrl, launchChromium, openPage } from "./browser";
-import { legacyHashSecret } from "../frontend/data/secrets";
+import { legacyHashSecret } from "../frontend/data/accounts/secrets";
 
 let browser: Browser;
 beforeAll(async () => {

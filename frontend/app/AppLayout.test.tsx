@@ -2,9 +2,9 @@ import { beforeEach, describe, expect, test, vi } from "vitest";
 import { act, fireEvent, render, screen, waitFor, within } from "@testing-library/react";
 import { MemoryRouter, Route, Routes } from "react-router";
 import { ClinicApi } from "../data/clinicApi";
-import { defaultSettings } from "../data/defaults";
-import type { ClinicSettings } from "../data/model";
-import { resetStoreForTests } from "../data/store";
+import { defaultSettings } from "../data/document/defaults";
+import type { ClinicSettings } from "../data/document/model";
+import { resetStoreForTests } from "../data/store/store";
 import { AppLayout, badgeOf } from "./AppLayout";
 
 const USER = { id: "u1", nomComplet: "Rivo Andrianina", username: "rivo" };

@@ -13,9 +13,9 @@ import {
   type LucideIcon,
 } from "lucide-react";
 import { ClinicApi } from "../data/clinicApi";
-import type { PublicUser } from "../data/accounts";
-import { defaultSettings } from "../data/defaults";
-import type { ClinicSettings } from "../data/model";
+import type { PublicUser } from "../data/accounts/accounts";
+import { defaultSettings } from "../data/document/defaults";
+import type { ClinicSettings } from "../data/document/model";
 
 const NAVIGATION: { label: string; path: string; icon: LucideIcon }[] = [
   { label: "Rendez-vous", path: "/appointments", icon: Calendar },

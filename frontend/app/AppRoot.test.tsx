@@ -2,8 +2,8 @@ import { StrictMode } from "react";
 import { beforeEach, expect, test, vi } from "vitest";
 import { act, fireEvent, render, screen, waitFor } from "@testing-library/react";
 import { ClinicApi } from "../data/clinicApi";
-import type { PublicUser } from "../data/accounts";
-import { resetStoreForTests } from "../data/store";
+import type { PublicUser } from "../data/accounts/accounts";
+import { resetStoreForTests } from "../data/store/store";
 import { AppRoot } from "./AppRoot";
 
 const USER: PublicUser = { id: "u1", nomComplet: "Rivo Andrianina", username: "rivo" };

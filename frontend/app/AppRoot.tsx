@@ -1,6 +1,6 @@
 import { useEffect, useRef, useState } from "react";
 import { ClinicApi } from "../data/clinicApi";
-import type { PublicUser } from "../data/accounts";
+import type { PublicUser } from "../data/accounts/accounts";
 import { AuthScreen } from "../screens/AuthScreen";
 import { AppRoutes } from "./routes";
 

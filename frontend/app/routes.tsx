@@ -1,6 +1,6 @@
 import type { ReactNode } from "react";
 import { BrowserRouter, Navigate, Route, Routes } from "react-router";
-import type { PublicUser } from "../data/accounts";
+import type { PublicUser } from "../data/accounts/accounts";
 import { AppLayout } from "./AppLayout";
 import { AppointmentsScreen } from "../screens/AppointmentsScreen";
 import { FollowUpScreen } from "../screens/FollowUpScreen";

@@ -1,17 +1,17 @@
 // The one object of asynchronous operations through which every screen reads
 // and changes the state; each area of the clinic lives in its own module.
-import { settingsApi } from "./settingsApi";
-import { accountsApi } from "./accounts";
-import { appointmentOperations } from "./appointments";
-import { consultationOperations } from "./consultations";
-import { patientOperations } from "./patients";
-import { paymentOperations } from "./payments";
-import { purchasingOperations } from "./purchasing";
-import { stockOperations } from "./stock";
+import { settingsOperations } from "./operations/settings";
+import { accountOperations } from "./accounts/accounts";
+import { appointmentOperations } from "./operations/appointments";
+import { consultationOperations } from "./operations/consultations";
+import { patientOperations } from "./operations/patients";
+import { paymentOperations } from "./operations/payments";
+import { purchasingOperations } from "./operations/purchasing";
+import { stockOperations } from "./operations/stock";
 
 export const ClinicApi = {
-  ...settingsApi,
-  ...accountsApi,
+  ...settingsOperations,
+  ...accountOperations,
   ...patientOperations,
   ...appointmentOperations,
   ...consultationOperations,

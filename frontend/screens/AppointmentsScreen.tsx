@@ -3,7 +3,7 @@
 import { useState, type FormEvent } from "react";
 import { useSearchParams } from "react-router";
 import { ClinicApi } from "../data/clinicApi";
-import { todayIso } from "../data/rules";
+import { todayIso } from "../data/document/rules";
 import { Button } from "../ui/Button";
 import { DateInput } from "../ui/DateInput";
 import { showAlert } from "../ui/ImportantDialog";

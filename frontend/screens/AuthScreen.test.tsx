@@ -2,9 +2,9 @@ import { beforeEach, describe, expect, test, vi } from "vitest";
 import { configure, render, screen, waitFor, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { ClinicApi } from "../data/clinicApi";
-import type { UserAccount } from "../data/model";
-import { legacyHashSecret } from "../data/secrets";
-import { readSession, readUsers, resetStoreForTests, STORAGE_KEYS } from "../data/store";
+import type { UserAccount } from "../data/document/model";
+import { legacyHashSecret } from "../data/accounts/secrets";
+import { readSession, readUsers, resetStoreForTests, STORAGE_KEYS } from "../data/store/store";
 import { AuthScreen } from "./AuthScreen";
 
 // Keys are derived at full strength here; a loaded two-core machine takes its time.

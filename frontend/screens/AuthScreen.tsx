@@ -1,7 +1,7 @@
 import { useEffect, useState, type FormEvent, type ReactNode } from "react";
 import { LockKeyhole, RotateCcw, UserPlus, type LucideIcon } from "lucide-react";
 import { ClinicApi } from "../data/clinicApi";
-import type { PublicUser, SecurityQuestion } from "../data/accounts";
+import type { PublicUser, SecurityQuestion } from "../data/accounts/accounts";
 import { Button } from "../ui/Button";
 import { showAlert } from "../ui/ImportantDialog";
 import { fieldLabel } from "../ui/styles";

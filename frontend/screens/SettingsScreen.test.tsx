@@ -2,8 +2,8 @@ import { afterEach, describe, expect, test, vi } from "vitest";
 import { act, fireEvent, render, screen, waitFor } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { ClinicApi } from "../data/clinicApi";
-import { defaultSettings } from "../data/defaults";
-import type { ClinicSettings } from "../data/model";
+import { defaultSettings } from "../data/document/defaults";
+import type { ClinicSettings } from "../data/document/model";
 import { SettingsScreen } from "./SettingsScreen";
 
 // The logo's file reading, made to fail on demand.

@@ -3,8 +3,8 @@
 import { useCallback, useEffect, useRef, useState, type ChangeEvent, type FormEvent, type ReactNode } from "react";
 import { Building2, DatabaseBackup, RotateCcw, Save, Trash2 } from "lucide-react";
 import { ClinicApi } from "../data/clinicApi";
-import { defaultSettings } from "../data/defaults";
-import type { ClinicSettings } from "../data/model";
+import { defaultSettings } from "../data/document/defaults";
+import type { ClinicSettings } from "../data/document/model";
 import { Button } from "../ui/Button";
 import { DateInput } from "../ui/DateInput";
 import { showAlert, showConfirm } from "../ui/ImportantDialog";

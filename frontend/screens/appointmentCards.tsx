@@ -6,7 +6,7 @@ import { format } from "date-fns";
 import { fr } from "date-fns/locale";
 import { CalendarClock, CircleX, ClipboardList, Search, Stethoscope } from "lucide-react";
 import { ClinicApi } from "../data/clinicApi";
-import type { Appointment, AppointmentType } from "../data/model";
+import type { Appointment, AppointmentType } from "../data/document/model";
 import { DateInput } from "../ui/DateInput";
 import { showAlert, showConfirm } from "../ui/ImportantDialog";
 import { normalizeSearch } from "../ui/format";

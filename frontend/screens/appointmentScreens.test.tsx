@@ -3,8 +3,8 @@ import { act, render, screen, waitFor, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { createMemoryRouter, RouterProvider, useLocation } from "react-router";
 import { ClinicApi } from "../data/clinicApi";
-import type { Appointment, Consultation } from "../data/model";
-import { todayIso } from "../data/rules";
+import type { Appointment, Consultation } from "../data/document/model";
+import { todayIso } from "../data/document/rules";
 import { AppointmentsScreen } from "./AppointmentsScreen";
 import { FollowUpScreen } from "./FollowUpScreen";
 
@@ -180,7 +180,8 @@ describe("AppointmentsScreen planning", () => {
     await user.click(screen.getByRole("button", { name: "ENREGISTRER" }));
 
     await waitFor(() => expect(screen.queryByText("Planifier un premier rendez-vous")).toBeNull());
-    expect(where()).toBe("/appointments?date=2027-06-12");
+    // The router applies the new address in a transition, which may render after the form has closed.
+    await waitFor(() => expect(where()).toBe("/appointments?date=2027-06-12"));
     expect(dateField()).toHaveValue("12/06/2027");
     expect(cards()).toHaveLength(1);
     expect(within(cards()[0]).getByText("12 juin 2027 · 15:45")).toBeInTheDocument();

@@ -1,0 +1,176 @@
+// Small rules shared by the read rules and the clinic operations.
+import type {
+  ClinicDatabase,
+  Medication,
+  Patient,
+  PaymentEntry,
+  PaymentMethod,
+  PaymentRecord,
+  PaymentStatus,
+  StockMovement,
+} from "./model";
+import { NO_PATIENT_NAME, PAYMENT_ORIGIN } from "./texts";
+import { asText, firstPresent, isMissing, numberOr, setOptional, textOr } from "./values";
+
+export const MOBILE_MONEY_REFERENCE_MESSAGE = "Veuillez saisir la référence du paiement Mobile Money.";
+
+/** Today's calendar date in UTC: the current day of the whole document. */
+export function todayIso(): string {
+  return new Date().toISOString().slice(0, 10);
+}
+
+/** Up to eight random base-36 characters; nothing ensures uniqueness. */
+export function newId(): string {
+  return Math.random().toString(36).slice(2, 10);
+}
+
+/** The parsed JSON text, or the fallback when it is not a non-empty text or does not parse. */
+export function parseJsonOr(text: unknown, fallback: unknown): unknown {
+  if (typeof text !== "string" || text === "") return fallback;
+  try {
+    return JSON.parse(text);
+  } catch {
+    return fallback;
+  }
+}
+
+/** Lower case, accents removed, outer blanks trimmed: how names are compared. */
+export function normalizeIdentity(text: string): string {
+  return text.toLowerCase().normalize("NFD").replace(/[\u0300-\u036f]/g, "").trim();
+}
+
+/** Whole years by the local calendar; 0 for a missing, invalid or future date. */
+export function ageFromBirthDate(date: string | undefined): number {
+  if (!date) return 0;
+  const birth = new Date(`${date}T00:00:00`);
+  if (Number.isNaN(birth.getTime())) return 0;
+  const now = new Date();
+  let years = now.getFullYear() - birth.getFullYear();
+  const beforeBirthday =
+    now.getMonth() < birth.getMonth() || (now.getMonth() === birth.getMonth() && now.getDate() < birth.getDate());
+  if (beforeBirthday) years -= 1;
+  return Math.max(years, 0);
+}
+
+/** Body-mass index to two decimals; 0 when either value is missing. */
+export function computeBmi(weightKg: number | undefined, heightCm: number | undefined): number {
+  if (!weightKg || !heightCm) return 0;
+  const metres = heightCm / 100;
+  if (metres <= 0) return 0;
+  return Math.round((weightKg / (metres * metres)) * 100) / 100;
+}
+
+/** "nom prenom" of the patient with that id, or the empty text. */
+export function patientNameById(id: string | undefined, patients: readonly Patient[]): string {
+  if (!id) return "";
+  const patient = patients.find((candidate) => candidate.id === id);
+  return patient ? `${patient.nom} ${patient.prenom}`.trim() : "";
+}
+
+/** Planned payment days from a list or a text split at newlines, commas and semicolons. */
+export function normalizePlannedDates(value: unknown): string[] {
+  const parts = Array.isArray(value) ? value : typeof value === "string" ? value.split(/[\r\n,;]+/) : [];
+  // Plain code-unit order on purpose: ISO dates sort by their characters.
+  return parts.map((part) => asText(part).trim()).filter((part) => part !== "").sort();
+}
+
+export function paymentStatus(due: number, paid: number): PaymentStatus {
+  const remaining = Math.max(due - paid, 0);
+  if (remaining === 0) return "Payé";
+  return paid > 0 ? "Échelonné" : "Dette";
+}
+
+/** A Mobile Money payment of an amount needs its reference. */
+export function checkMobileMoneyReference(method: unknown, amount: number, reference: unknown): void {
+  if (amount > 0 && method === "Mobile Money" && asText(reference).trim() === "") {
+    throw new Error(MOBILE_MONEY_REFERENCE_MESSAGE);
+  }
+}
+
+export type NewStockMovement = Omit<StockMovement, "id"> & { id?: string };
+
+/** What a movement says beyond its medication: the kind of change, how many units, why. */
+export type MovementOf = Pick<StockMovement, "type" | "quantite" | "source"> &
+  Partial<Pick<StockMovement, "patientNom" | "purchaseOrderId" | "observation">>;
+
+/** The movement of a change of the medication's stock, dated today; the medication as it is after the change. */
+export function stockMovement(medication: Medication, { type, quantite, source, ...details }: MovementOf): NewStockMovement {
+  return {
+    medicationId: medication.id,
+    medicationNom: medication.nom,
+    date: todayIso(),
+    type,
+    quantite,
+    stockApres: medication.stock,
+    source,
+    ...details,
+  };
+}
+
+/** Puts the movement first in a new log, under a new id unless it brings its own. */
+export function pushStockMovement(db: ClinicDatabase, movement: NewStockMovement): void {
+  db.stockMovements = [{ id: newId(), ...movement }, ...db.stockMovements];
+}
+
+/** Planned payment days: a list, or one text of days separated by new lines, commas or semicolons. */
+export type PlannedDatesInput = readonly string[] | string;
+
+/** A payment made now, as a caller gives it. */
+export interface PaymentNow {
+  montantPaye?: number;
+  /** "Cash" or "Mobile Money"; kept as given, the next read reduces it. */
+  methodePaiement?: string;
+  referencePaiement?: string;
+  datePaiement?: string;
+}
+
+/** What `buildPaymentRecord` builds a record from. */
+export interface PaymentRecordInput extends PaymentNow {
+  patientNom: string;
+  consultationId?: string;
+  invoiceId?: string;
+  dateCreation?: string;
+  montantDu?: number;
+  datesPrevues?: PlannedDatesInput;
+  observations?: string;
+  origine?: string;
+}
+
+/** A new payment record with its first payment; stores nothing. */
+export function buildPaymentRecord(input: PaymentRecordInput): PaymentRecord {
+  const due = Math.max(numberOr(input.montantDu, 0), 0);
+  const paid = Math.max(numberOr(input.montantPaye, 0), 0);
+  const remaining = Math.max(due - paid, 0);
+  const method = textOr(input.methodePaiement, "Cash");
+  checkMobileMoneyReference(method, paid, input.referencePaiement);
+
+  const today = todayIso();
+  const paiements: PaymentEntry[] = [];
+  if (paid > 0) {
+    const entry: PaymentEntry = {
+      id: newId(),
+      datePaiement: textOr(firstPresent(input.datePaiement, input.dateCreation), today),
+      montant: paid,
+      // Kept as passed; the next read reduces it to "Cash" or "Mobile Money".
+      methodePaiement: method as PaymentMethod,
+    };
+    setOptional(entry, "referencePaiement", asText(input.referencePaiement).trim());
+    entry.note = "Paiement initial";
+    paiements.push(entry);
+  }
+
+  const record: PaymentRecord = { id: newId() } as PaymentRecord;
+  if (input.consultationId !== undefined) record.consultationId = input.consultationId;
+  if (input.invoiceId !== undefined) record.invoiceId = input.invoiceId;
+  record.patientNom = asText(input.patientNom).trim() || NO_PATIENT_NAME;
+  record.dateCreation = textOr(input.dateCreation, today);
+  record.montantDu = due;
+  record.montantPaye = paid;
+  record.montantRestant = remaining;
+  record.statut = paymentStatus(due, paid);
+  record.datesPrevues = normalizePlannedDates(input.datesPrevues);
+  record.paiements = paiements;
+  setOptional(record, "observations", asText(input.observations).trim());
+  record.origine = isMissing(input.origine) ? PAYMENT_ORIGIN.manual : asText(input.origine);
+  return record;
+}

@@ -1,0 +1,169 @@
+// Recorded visits. `addConsultation` is the main road of the system: in one
+// change it settles the patient, consumes the appointment, takes the handed-out
+// medications from the stock, opens the payment record and plans the follow-up.
+import type { Appointment, ClinicDatabase, Consultation, GivenMedication } from "../document/model";
+import { ageFromBirthDate, buildPaymentRecord, computeBmi, newId, normalizeIdentity, patientNameById, todayIso } from "../document/rules";
+import { DEFAULT_TIME, DEFAULT_UNIT, MOVEMENT_SOURCE, NO_PATIENT_NAME, PAYMENT_ORIGIN } from "../document/texts";
+import { asRecord, asText, hasValue, isMissing, listOf, numberOr } from "../document/values";
+import { readDatabase } from "../store/database";
+import { findOrCreatePatient, moveStock, resolveGivenMedication, type ConsultationInput } from "./domain";
+import { findOrRefuse, mutate } from "./mutate";
+
+export type { ConsultationInput } from "./domain";
+
+/** The handed-out lines that take something from the stock, each checked against the stock as read. */
+function checkedLines(db: ClinicDatabase, input: ConsultationInput): GivenMedication[] {
+  const kept = listOf(input.medicamentsDonnes)
+    .map((line) => resolveGivenMedication(db, asRecord(line)))
+    .filter((line) => line.medicationId !== "" && line.quantite > 0);
+  // Each line on its own: earlier lines of the same medication are not subtracted.
+  for (const line of kept) {
+    const medication = findOrRefuse(db.medications, line.medicationId, `Médicament introuvable : ${line.nom}`);
+    if (line.quantite > medication.stock) {
+      throw new Error(
+        `Stock insuffisant pour ${medication.nom}. Stock disponible : ${medication.stock} ${medication.uniteVente || DEFAULT_UNIT}.`,
+      );
+    }
+  }
+  return kept;
+}
+
+/** A measure kept only when it is a non-zero number. */
+function measure(value: unknown): number | undefined {
+  const number = numberOr(value, 0);
+  return number === 0 ? undefined : number;
+}
+
+function setOrDrop(record: Record<string, unknown>, key: string, value: unknown): void {
+  if (value === undefined) delete record[key];
+  else record[key] = value;
+}
+
+function consultationRecord(
+  db: ClinicDatabase,
+  input: ConsultationInput,
+  patientId: string | undefined,
+  lines: GivenMedication[],
+  nextVisit: { date: string; heure: string } | undefined,
+): Consultation {
+  const givenId = isMissing(input.patientId) ? undefined : asText(input.patientId);
+  const dateNaissance = asText(input.dateNaissance).trim();
+  const poids = measure(input.poids);
+  const tailleCm = measure(input.tailleCm);
+  const imcManuel = measure(input.imcManuel);
+
+  // Every key of the input as given, then the operation's own keys over them.
+  const record: Record<string, unknown> = { ...input };
+  record.id = newId();
+  setOrDrop(record, "patientId", patientId);
+  record.patientNom =
+    asText(input.patientNom).trim() || patientNameById(givenId, db.patients) || NO_PATIENT_NAME;
+  setOrDrop(record, "dateNaissance", dateNaissance || undefined);
+  record.age = dateNaissance ? ageFromBirthDate(dateNaissance) : numberOr(input.age, 0);
+  setOrDrop(record, "poids", poids);
+  setOrDrop(record, "tailleCm", tailleCm);
+  setOrDrop(record, "imcAuto", imcManuel === undefined ? computeBmi(poids, tailleCm) : undefined);
+  setOrDrop(record, "imcManuel", imcManuel);
+  record.medicamentsDonnes = lines;
+  setOrDrop(record, "prochainRendezVousDate", nextVisit?.date);
+  setOrDrop(record, "prochainRendezVousHeure", nextVisit?.heure);
+  record.statut = "Consulté";
+  return record as unknown as Consultation;
+}
+
+export const consultationOperations = {
+  /** Cancellation records included, newest `date` first. */
+  async getConsultations(): Promise<Consultation[]> {
+    return readDatabase().consultations;
+  },
+
+  /**
+   * The newest "Consulté" consultation of the patient, by id when one is given
+   * or by normalised name; cancellation records carry no details, so never.
+   */
+  async getLatestConsultationForPatient(patientNom: string, patientId?: string): Promise<Consultation | null> {
+    const wanted = normalizeIdentity(asText(patientNom));
+    const byId = isMissing(patientId) ? undefined : patientId;
+    const found = readDatabase().consultations.find(
+      (consultation) =>
+        consultation.statut === "Consulté" &&
+        ((byId !== undefined && consultation.patientId === byId) ||
+          normalizeIdentity(consultation.patientNom) === wanted),
+    );
+    return found ?? null;
+  },
+
+  /** Gives no stock back and leaves movements, payment records and follow-ups. */
+  async deleteConsultations(ids: readonly string[]): Promise<true> {
+    return mutate((db) => {
+      const removed = new Set(ids);
+      db.consultations = db.consultations.filter((consultation) => !removed.has(consultation.id));
+      return true;
+    });
+  },
+
+  /** Stores every change of the visit at once, or, when a line is refused, nothing. */
+  async addConsultation(input: ConsultationInput): Promise<Consultation> {
+    return mutate((db) => {
+      const lines = checkedLines(db, input);
+      const today = todayIso();
+
+      const patientId = findOrCreatePatient(db, input);
+      const appointmentId = asText(input.appointmentId);
+      if (appointmentId !== "") {
+        db.appointments = db.appointments.filter((appointment) => appointment.id !== appointmentId);
+      }
+
+      const nextDate = [input.prochainRendezVousDate, input.nouveauRendezVousSuivi].find(hasValue);
+      const nextVisit =
+        nextDate === undefined
+          ? undefined
+          : {
+              date: asText(nextDate).trim(),
+              heure: hasValue(input.prochainRendezVousHeure) ? asText(input.prochainRendezVousHeure).trim() : DEFAULT_TIME,
+            };
+      const record = consultationRecord(db, input, patientId, lines, nextVisit);
+
+      // Line after line, each from the medication as the lines before it left it.
+      for (const line of lines) {
+        const medication = db.medications.find((candidate) => candidate.id === line.medicationId)!;
+        moveStock(db, medication, Math.max(medication.stock - line.quantite, 0), {
+          type: "SORTIE",
+          quantite: line.quantite,
+          source: MOVEMENT_SOURCE.consultation,
+          patientNom: record.patientNom,
+          observation: line.posologie || line.observation || "Médicament délivré au patient",
+        });
+      }
+
+      db.consultations = [record, ...db.consultations];
+
+      if (numberOr(record.montant, 0) > 0) {
+        const paymentRecord = buildPaymentRecord({
+          consultationId: record.id,
+          patientNom: record.patientNom,
+          dateCreation: today,
+          montantDu: record.montant,
+          montantPaye: 0,
+          datesPrevues: [],
+          observations: "Montant issu de la consultation",
+          origine: PAYMENT_ORIGIN.consultation,
+        });
+        db.payments = [paymentRecord, ...db.payments];
+      }
+
+      if (nextVisit) {
+        const followUp: Appointment = {
+          id: newId(),
+          ...(record.patientId !== undefined ? { patientId: record.patientId } : {}),
+          patientNom: record.patientNom,
+          date: nextVisit.date,
+          heure: nextVisit.heure,
+          type: "suivi",
+        };
+        db.appointments = [...db.appointments, followUp];
+      }
+      return record;
+    });
+  },
+};

@@ -1,0 +1,181 @@
+// Domain rules shared by the clinic operations. Each works on the draft of
+// `mutate` and stores nothing; a changed record takes the place of the one read.
+import type { ClinicDatabase, Consultation, GivenMedication, Medication, Patient, PurchaseOrderLine } from "../document/model";
+import { ageFromBirthDate, newId, normalizeIdentity, pushStockMovement, stockMovement, todayIso, type MovementOf } from "../document/rules";
+import { DEFAULT_CATEGORY, DEFAULT_MEDICATION_NAME, DEFAULT_ORDER_PACKAGE, DEFAULT_UNIT } from "../document/texts";
+import { asText, firstPresent, hasValue, isMissing, numberOr, setOptional, textOr } from "../document/values";
+import { replaced } from "./mutate";
+
+/** A line of `medicamentsDonnes` as a caller sends it; values may be of any kind. */
+export type GivenMedicationInput = Partial<Record<keyof GivenMedication, unknown>>;
+
+/**
+ * What the consultation form sends: a consultation without `id` and `statut`.
+ * Every key is kept in the written record, the older `nouveauRendezVousSuivi` included.
+ */
+export type ConsultationInput = Omit<Partial<Consultation>, "id" | "statut" | "medicamentsDonnes"> & {
+  medicamentsDonnes?: GivenMedicationInput[];
+  nouveauRendezVousSuivi?: string;
+  [key: string]: unknown;
+};
+
+/** The first word is the `nom`, the others, joined by one blank, the `prenom`. */
+export function splitPatientName(text: string): { nom: string; prenom: string } {
+  const words = text.trim().split(/\s+/).filter((word) => word !== "");
+  return { nom: words[0] ?? "", prenom: words.slice(1).join(" ") };
+}
+
+function ageOf(input: ConsultationInput, fallback: number): number {
+  if (hasValue(input.dateNaissance)) return ageFromBirthDate(asText(input.dateNaissance).trim());
+  return numberOr(input.age, fallback);
+}
+
+/** The patient's own value unless the consultation brings a new one. */
+function refreshed<T>(given: unknown, own: T): T {
+  return hasValue(given) ? (given as T) : own;
+}
+
+function refreshPatient(patient: Patient, input: ConsultationInput): Patient {
+  const next = { id: patient.id, nom: patient.nom, prenom: patient.prenom, age: ageOf(input, patient.age || 0) } as Patient;
+  const dateNaissance = refreshed(input.dateNaissance, patient.dateNaissance);
+  if (dateNaissance !== undefined) next.dateNaissance = dateNaissance;
+  const priseEnChargePar = refreshed(input.priseEnChargePar, patient.priseEnChargePar);
+  if (priseEnChargePar !== undefined) next.priseEnChargePar = priseEnChargePar;
+  next.sexe = refreshed(input.sexe, patient.sexe);
+  next.telephone = refreshed(input.telephone, patient.telephone);
+  next.adresse = refreshed(input.adresse, patient.adresse);
+  next.antecedents = refreshed(input.observations, patient.antecedents);
+  if (patient.accompagnant !== undefined) next.accompagnant = patient.accompagnant;
+  const maladie = refreshed(input.traitements, patient.maladie);
+  if (maladie !== undefined) next.maladie = maladie;
+  next.preuves = patient.preuves;
+  next.dateInscription = patient.dateInscription;
+  return next;
+}
+
+function newPatient(input: ConsultationInput): Patient {
+  const { nom, prenom } = splitPatientName(asText(input.patientNom));
+  const patient: Patient = { id: newId(), nom, prenom, age: ageOf(input, 0) } as Patient;
+  if (hasValue(input.dateNaissance)) patient.dateNaissance = asText(input.dateNaissance).trim();
+  if (hasValue(input.priseEnChargePar)) patient.priseEnChargePar = asText(input.priseEnChargePar).trim();
+  patient.sexe = hasValue(input.sexe) ? (input.sexe as Patient["sexe"]) : "M";
+  patient.telephone = hasValue(input.telephone) ? asText(input.telephone) : "";
+  patient.adresse = hasValue(input.adresse) ? asText(input.adresse) : "";
+  patient.antecedents = hasValue(input.observations) ? asText(input.observations) : "";
+  patient.maladie = hasValue(input.traitements) ? asText(input.traitements) : "";
+  patient.preuves = [];
+  patient.dateInscription = todayIso();
+  return patient;
+}
+
+/**
+ * The patient of a consultation: matched by id, else by normalised "nom prenom"
+ * or `nom` alone, and refreshed; otherwise registered (appended). A blank name
+ * touches no patient and gives the input's own `patientId`.
+ */
+export function findOrCreatePatient(db: ClinicDatabase, input: ConsultationInput): string | undefined {
+  const wanted = normalizeIdentity(asText(input.patientNom));
+  const givenId = isMissing(input.patientId) ? undefined : asText(input.patientId);
+  if (wanted === "") return givenId;
+
+  const found =
+    (givenId === undefined ? undefined : db.patients.find((patient) => patient.id === givenId)) ??
+    db.patients.find(
+      (patient) =>
+        normalizeIdentity(`${patient.nom} ${patient.prenom}`) === wanted || normalizeIdentity(patient.nom) === wanted,
+    );
+  if (found) {
+    db.patients = replaced(db.patients, found, refreshPatient(found, input));
+    return found.id;
+  }
+  const patient = newPatient(input);
+  db.patients = [...db.patients, patient];
+  return patient.id;
+}
+
+/** A handed-out line completed from the medication it names. */
+export function resolveGivenMedication(db: ClinicDatabase, line: GivenMedicationInput): GivenMedication {
+  const medicationId = textOr(line.medicationId, "");
+  const medication = db.medications.find((candidate) => candidate.id === medicationId);
+  const resolved: GivenMedication = {
+    id: isMissing(line.id) ? newId() : asText(line.id),
+    medicationId,
+    nom: asText(firstPresent(line.nom, medication?.nom) ?? DEFAULT_MEDICATION_NAME),
+    quantite: Math.max(numberOr(line.quantite, 0), 0),
+    uniteVente: asText(firstPresent(line.uniteVente, medication?.uniteVente) ?? DEFAULT_UNIT),
+  };
+  setOptional(resolved, "posologie", asText(line.posologie).trim());
+  setOptional(resolved, "observation", asText(line.observation).trim());
+  return resolved;
+}
+
+/** The medication that an order line names: by id, else by normalised name. */
+export function findMedication(
+  db: ClinicDatabase,
+  line: Pick<PurchaseOrderLine, "nom"> & { medicationId?: string },
+): Medication | undefined {
+  if (line.medicationId) {
+    const byId = db.medications.find((medication) => medication.id === line.medicationId);
+    if (byId) return byId;
+  }
+  const wanted = normalizeIdentity(asText(line.nom));
+  return db.medications.find((medication) => normalizeIdentity(medication.nom) === wanted);
+}
+
+/**
+ * The medication that receives an order line, with the line's details taken
+ * in; one created here goes first in `medications`. The stock is the caller's.
+ */
+export function updateOrCreateMedication(db: ClinicDatabase, line: PurchaseOrderLine): Medication {
+  const found = findMedication(db, line);
+  if (found) {
+    const typeMedicament = line.typeMedicament || found.typeMedicament;
+    const traitementDe = line.traitementDe || found.traitementDe;
+    // Rebuilt rather than patched, so the keys keep their stored order.
+    const updated: Medication = {
+      id: found.id,
+      nom: found.nom,
+      categorie: line.typeMedicament || found.categorie || DEFAULT_CATEGORY,
+      ...(typeMedicament ? { typeMedicament } : {}),
+      ...(traitementDe ? { traitementDe } : {}),
+      stock: found.stock,
+      uniteStock: line.uniteStock || found.uniteStock || DEFAULT_ORDER_PACKAGE,
+      uniteVente: line.uniteVente || found.uniteVente || DEFAULT_UNIT,
+      unitesParConditionnement: Math.max(line.unitesParConditionnement || found.unitesParConditionnement || 1, 1),
+      prixAchat: line.prixUnitaire || found.prixAchat || 0,
+      prixVente: found.prixVente,
+      dateExpiration: line.dateExpiration || found.dateExpiration || "",
+      ...(found.lastStockUpdate !== undefined ? { lastStockUpdate: found.lastStockUpdate } : {}),
+    };
+    db.medications = replaced(db.medications, found, updated);
+    return updated;
+  }
+  const created: Medication = {
+    id: newId(),
+    nom: line.nom.trim() || DEFAULT_MEDICATION_NAME,
+    categorie: line.typeMedicament || DEFAULT_CATEGORY,
+    ...(line.typeMedicament ? { typeMedicament: line.typeMedicament } : {}),
+    ...(line.traitementDe ? { traitementDe: line.traitementDe } : {}),
+    stock: 0,
+    uniteStock: line.uniteStock || DEFAULT_ORDER_PACKAGE,
+    uniteVente: line.uniteVente || DEFAULT_UNIT,
+    unitesParConditionnement: Math.max(line.unitesParConditionnement || 1, 1),
+    prixAchat: line.prixUnitaire,
+    prixVente: 0,
+    dateExpiration: line.dateExpiration || "",
+    lastStockUpdate: todayIso(),
+  };
+  db.medications = [created, ...db.medications];
+  return created;
+}
+
+/**
+ * Gives the medication (as it stands in the draft) a new stock, dated today,
+ * and puts the movement first in the log. Answers the changed medication.
+ */
+export function moveStock(db: ClinicDatabase, medication: Medication, stock: number, movement: MovementOf): Medication {
+  const changed: Medication = { ...medication, stock, lastStockUpdate: todayIso() };
+  db.medications = replaced(db.medications, medication, changed);
+  pushStockMovement(db, stockMovement(changed, movement));
+  return changed;
+}

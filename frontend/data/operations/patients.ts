@@ -1,0 +1,63 @@
+// The patient registry. Patients are registered by consultations; these
+// operations list them, import their documents and remove them.
+import type { Patient, PatientFile } from "../document/model";
+import { ageFromBirthDate, newId, todayIso } from "../document/rules";
+import { asText, compareLocale, isMissing, listOf, numberOr } from "../document/values";
+import { readDatabase } from "../store/database";
+import { findOrRefuse, mutate, replaced } from "./mutate";
+
+export const PATIENT_NOT_FOUND = "Patient introuvable";
+
+export type PatientInput = Partial<Omit<Patient, "id">> & Record<string, unknown>;
+
+const label = (patient: Patient) => `${patient.nom} ${patient.prenom}`;
+
+export const patientOperations = {
+  /** Every patient by "nom prenom", locale-aware; equal names keep their stored order. */
+  async getPatients(): Promise<Patient[]> {
+    return readDatabase().patients.toSorted((a, b) => compareLocale(label(a), label(b)));
+  },
+
+  async addPatient(input: PatientInput): Promise<Patient> {
+    return mutate((db) => {
+      const { id: _ignored, ...fields } = input;
+      const record = { id: newId(), ...fields } as Patient;
+      const dateNaissance = asText(input.dateNaissance).trim();
+      if (dateNaissance) record.dateNaissance = dateNaissance;
+      else delete record.dateNaissance;
+      record.age = dateNaissance ? ageFromBirthDate(dateNaissance) : numberOr(input.age, 0);
+      record.dateInscription = todayIso();
+      record.preuves = listOf(input.preuves);
+      db.patients = [...db.patients, record];
+      return record;
+    });
+  },
+
+  async updatePatient(id: string, changes: Partial<Patient>): Promise<Patient> {
+    return mutate((db) => {
+      const patient = findOrRefuse(db.patients, id, PATIENT_NOT_FOUND);
+      const updated = { ...patient, ...changes };
+      if (!isMissing(updated.dateNaissance)) updated.age = ageFromBirthDate(updated.dateNaissance);
+      db.patients = replaced(db.patients, patient, updated);
+      return updated;
+    });
+  },
+
+  /** Their consultations, appointments and payment records stay, under the patient's name. */
+  async deletePatients(ids: readonly string[]): Promise<true> {
+    return mutate((db) => {
+      const removed = new Set(ids);
+      db.patients = db.patients.filter((patient) => !removed.has(patient.id));
+      return true;
+    });
+  },
+
+  /** Stores the file record exactly as the caller built it. */
+  async addPatientFile(patientId: string, file: PatientFile): Promise<PatientFile> {
+    return mutate((db) => {
+      const patient = findOrRefuse(db.patients, patientId, PATIENT_NOT_FOUND);
+      db.patients = replaced(db.patients, patient, { ...patient, preuves: [...listOf(patient.preuves), file] });
+      return file;
+    });
+  },
+};

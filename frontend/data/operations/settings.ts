@@ -1,0 +1,71 @@
+// Settings, backup and restore operations of ClinicApi.
+import { defaultSettings } from "../document/defaults";
+import type { ClinicDatabase, ClinicSettings } from "../document/model";
+import { todayIso } from "../document/rules";
+import { isMissing } from "../document/values";
+import { hasHostBridge, invokeHost } from "../store/bridge";
+import { readDatabase, readSettings } from "../store/database";
+import { adoptHostAnswer, ensureInitialized, saveToHost, snapshotState } from "../store/store";
+import { mutate } from "./mutate";
+
+/** The desktop edition, where restoring from a chosen file is available. */
+export const DESKTOP_EDITION_NAME = "Tessaroune Offline";
+export const RESTORE_WITHOUT_HOST_MESSAGE = `La restauration avec choix de fichier est disponible dans la version installée ${DESKTOP_EDITION_NAME}.`;
+
+async function getSettings(): Promise<ClinicSettings> {
+  await ensureInitialized();
+  return readSettings();
+}
+
+const SETTINGS_KEYS = Object.keys(defaultSettings) as (keyof ClinicSettings)[];
+// The other keys are stored only when given; these are always stored.
+const FILLED_WHEN_MISSING: ReadonlySet<keyof ClinicSettings> = new Set(["autorisationNumero", "autorisationDate", "logo"]);
+
+/** Stores the settings as given (no check, no defaults): the next read fills in what is missing. */
+async function saveSettings(values: Partial<ClinicSettings>): Promise<ClinicSettings> {
+  await ensureInitialized();
+  const settings: Partial<ClinicSettings> = {};
+  for (const key of SETTINGS_KEYS) {
+    if (FILLED_WHEN_MISSING.has(key)) settings[key] = isMissing(values[key]) ? "" : values[key];
+    else if (values[key] !== undefined) settings[key] = values[key];
+  }
+  return mutate((db) => {
+    db.settings = settings as ClinicSettings;
+    return { ...settings } as ClinicSettings;
+  });
+}
+
+/** Downloads the whole browser-storage document as an indented JSON file. */
+function downloadBrowserBackup(): string {
+  const fileName = `tessaroune_sauvegarde_${todayIso()}.json`;
+  const blob = new Blob([JSON.stringify(snapshotState(), null, 2)], { type: "application/json" });
+  const url = URL.createObjectURL(blob);
+  const link = document.createElement("a");
+  link.href = url;
+  link.download = fileName;
+  document.body.appendChild(link);
+  link.click();
+  link.remove();
+  URL.revokeObjectURL(url);
+  return fileName;
+}
+
+/** The host's copy of its database, flushed first; without a host, a JSON download. */
+async function saveManualBackup(): Promise<string> {
+  await ensureInitialized();
+  // The copy must hold every change made so far.
+  await saveToHost();
+  if (hasHostBridge()) return (await invokeHost("manual_backup")) as string;
+  return downloadBrowserBackup();
+}
+
+/** Adopts the document restored by the host, without sending it back. */
+async function restoreManualBackup(): Promise<ClinicDatabase> {
+  await ensureInitialized();
+  if (!hasHostBridge()) throw new Error(RESTORE_WITHOUT_HOST_MESSAGE);
+  const answer = await invokeHost("manual_restore");
+  adoptHostAnswer(answer);
+  return readDatabase();
+}
+
+export const settingsOperations = { getSettings, saveSettings, saveManualBackup, restoreManualBackup };
