@@ -1,15 +1,21 @@
 // What the appointments and follow-up screens share: which cards show, in what
 // order, how a card reads, and what its two buttons do.
-import { useCallback, useEffect, useMemo, useState, type ReactNode } from "react";
+import { useMemo, useState } from "react";
 import { useNavigate } from "react-router";
 import { format } from "date-fns";
 import { fr } from "date-fns/locale";
-import { CalendarClock, CircleX, ClipboardList, Search, Stethoscope } from "lucide-react";
+import { CalendarClock, CircleX, ClipboardList, Stethoscope } from "lucide-react";
 import { ClinicApi } from "../data/clinicApi";
 import type { Appointment, AppointmentType } from "../data/model";
 import { DateInput } from "../ui/DateInput";
+import { failureMessage } from "../ui/failure";
 import { showAlert, showConfirm } from "../ui/ImportantDialog";
 import { normalizeSearch } from "../ui/format";
+import { Panel } from "../ui/Panel";
+import { SearchField } from "../ui/SearchField";
+import { searchTextOf } from "../ui/searchIndex";
+import { useLoaded } from "../ui/useLoaded";
+import { PLANNING_YEARS } from "../ui/years";
 
 /** The type of appointment a screen shows. */
 export type BoardKind = AppointmentType;
@@ -39,7 +45,7 @@ const sortKey = (a: Appointment) => `${a.date} ${a.heure}`;
 function searchText(a: Appointment, kind: BoardKind): string {
   const fields = [a.patientNom, a.date, a.heure];
   if (kind === "premier") fields.push(a.type);
-  return normalizeSearch(fields.join(" "));
+  return searchTextOf(fields);
 }
 
 /** The cards a screen shows: its type, the filter day (when set), the search, by date and time. */
@@ -73,41 +79,8 @@ export function cancelQuestion(a: Appointment, kind: BoardKind): string {
   return `${BOARD[kind].question}${a.patientNom} le ${a.date} à ${a.heure} ?`;
 }
 
-/** The message of an error raised by the page, else the screen's own text. */
-export function failureMessage(error: unknown, fallback: string): string {
-  return error instanceof Error && error.message ? error.message : fallback;
-}
-
 /** Every appointment, read when the screen shows; `reload` reads them again. */
-export function useAppointments(): [Appointment[], () => Promise<void>] {
-  const [list, setList] = useState<Appointment[]>([]);
-  const reload = useCallback(async () => {
-    setList(await ClinicApi.getAppointments());
-  }, []);
-  useEffect(() => {
-    let live = true;
-    ClinicApi.getAppointments().then(
-      (answer) => live && setList(answer),
-      () => undefined,
-    );
-    return () => {
-      live = false;
-    };
-  }, []);
-  return [list, reload];
-}
-
-export function ScreenHeading({ title, line, children }: { title: string; line: string; children?: ReactNode }) {
-  return (
-    <div className="flex flex-col gap-4 md:flex-row md:items-end md:justify-between">
-      <div>
-        <h1 className="text-3xl font-bold tracking-tight text-white">{title}</h1>
-        <p className="mt-1 text-sm text-muted">{line}</p>
-      </div>
-      {children && <div className="flex flex-wrap gap-3">{children}</div>}
-    </div>
-  );
-}
+export const useAppointments = () => useLoaded(() => ClinicApi.getAppointments(), [] as Appointment[]);
 
 const tinyLabel = "text-[10px] font-bold uppercase tracking-wider text-muted";
 
@@ -166,7 +139,6 @@ interface BoardProps {
 export function AppointmentBoard({ kind, appointments, filterDate, onFilterDateChange, reload }: BoardProps) {
   const [search, setSearch] = useState("");
   const board = BOARD[kind];
-  const Icon = board.icon;
   const cards = useMemo(
     () => visibleAppointments(appointments, kind, filterDate, search),
     [appointments, kind, filterDate, search],
@@ -183,38 +155,27 @@ export function AppointmentBoard({ kind, appointments, filterDate, onFilterDateC
   };
 
   return (
-    <section className="overflow-hidden rounded-2xl border border-line-dark bg-panel shadow-xl">
-      <div className="flex flex-wrap items-center justify-between gap-3 border-b border-line bg-panel-head p-4">
-        <h2 className="flex items-center gap-2 text-sm font-bold uppercase tracking-wider text-white">
-          <Icon size={20} className="text-gold" />
-          {board.title}
-        </h2>
+    <Panel
+      icon={board.icon}
+      title={board.title}
+      actions={
         <div className="flex w-full flex-col gap-3 sm:w-auto sm:flex-row sm:items-center">
-          <DateInput
-            value={filterDate}
-            onChange={onFilterDateChange}
-            minYear={2025}
-            maxYear={2060}
-            className="min-w-[300px]"
+          <DateInput value={filterDate} onChange={onFilterDateChange} {...PLANNING_YEARS} className="min-w-[300px]" />
+          <SearchField
+            value={search}
+            onChange={setSearch}
+            placeholder="Recherche instantanée par nom..."
+            className="w-full sm:w-80"
           />
-          <div className="relative w-full sm:w-80">
-            <Search size={16} className="pointer-events-none absolute top-1/2 left-3 -translate-y-1/2 text-muted" />
-            <input
-              type="text"
-              value={search}
-              onChange={(e) => setSearch(e.target.value)}
-              placeholder="Recherche instantanée par nom..."
-              className="input-dark pl-9"
-            />
-          </div>
         </div>
-      </div>
-      <div className="grid grid-cols-1 gap-4 p-6 md:grid-cols-2 xl:grid-cols-3">
+      }
+    >
+      <div className="grid grid-cols-1 gap-4 md:grid-cols-2 xl:grid-cols-3">
         {cards.map((a) => (
           <AppointmentCard key={a.id} appointment={a} kind={kind} onCancel={() => void cancel(a)} />
         ))}
         {cards.length === 0 && <p className="col-span-full py-10 text-center text-sm text-muted">{board.empty}</p>}
       </div>
-    </section>
+    </Panel>
   );
 }
