@@ -9,5 +9,7 @@ export default defineConfig({
     testTimeout: 60_000,
     hookTimeout: 60_000,
     fileParallelism: false,
+    // A poll ends when its value is right; the bound only ends one that never will.
+    expect: { poll: { timeout: 20_000 } },
   },
 });

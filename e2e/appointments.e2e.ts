@@ -61,9 +61,9 @@ test("planning a first appointment for another day moves the filter there; TOUTE
   await page.getByRole("button", { name: "ENREGISTRER" }).click();
 
   await expect.poll(() => path(page)).toBe("/appointments?date=2031-07-14");
-  await expect.poll(() => cards(page).count()).toBe(1);
-  expect(await cards(page).first().textContent()).toContain("14 juil. 2031 · 16:15");
-  expect(await page.getByLabel("Date au format JJ/MM/AAAA").inputValue()).toBe("14/07/2031");
+  // The address changes a moment before the cards follow it.
+  await expect.poll(() => cards(page).allTextContents()).toEqual([expect.stringContaining("14 juil. 2031 · 16:15")]);
+  await expect.poll(() => page.getByLabel("Date au format JJ/MM/AAAA").inputValue()).toBe("14/07/2031");
   expect(await storedAppointments(page)).toContainEqual(
     expect.objectContaining({ patientNom: "Nomeny Luc & Fils", date: "2031-07-14", heure: "16:15", type: "premier" }),
   );
@@ -71,8 +71,8 @@ test("planning a first appointment for another day moves the filter there; TOUTE
   await page.getByRole("button", { name: "TOUTES LES DATES" }).click();
   await expect.poll(() => path(page)).toBe("/appointments");
   await expect.poll(() => cards(page).count()).toBe(2);
-  expect(await page.getByLabel("Date au format JJ/MM/AAAA").inputValue()).toBe("");
-  expect(await page.getByRole("button", { name: "TOUTES LES DATES" }).count()).toBe(0);
+  await expect.poll(() => page.getByLabel("Date au format JJ/MM/AAAA").inputValue()).toBe("");
+  await expect.poll(() => page.getByRole("button", { name: "TOUTES LES DATES" }).count()).toBe(0);
 
   // " Consulter" carries the whole name to the consultation form.
   await cards(page).filter({ hasText: "Nomeny Luc & Fils" }).getByRole("button", { name: "Consulter" }).click();

@@ -62,9 +62,12 @@ test("a practice name of blanks passes the required check and is saved unchanged
 
 test("the browser backup downloads the document as tessaroune_sauvegarde_<UTC date>.json", async () => {
   const { context, page } = await signedInAt("/settings");
-  const fileName = `tessaroune_sauvegarde_${new Date().toISOString().slice(0, 10)}.json`;
+  const fileNameNow = () => `tessaroune_sauvegarde_${new Date().toISOString().slice(0, 10)}.json`;
+  // Named on both sides of the click, so that a run across midnight (UTC) still passes.
+  const before = fileNameNow();
   const [download] = await Promise.all([page.waitForEvent("download"), page.getByRole("button", { name: "SAUVEGARDE" }).click()]);
-  expect(download.suggestedFilename()).toBe(fileName);
+  const fileName = download.suggestedFilename();
+  expect([before, fileNameNow()]).toContain(fileName);
   await expect.poll(() => banner(page).textContent()).toBe(`Sauvegarde créée : ${fileName}`);
   const text = await readFile((await download.path())!, "utf8");
   const document = JSON.parse(text);
