@@ -1,6 +1,6 @@
 import { afterAll, beforeAll, expect, test } from "vitest";
 import type { Browser, Page } from "playwright-core";
-import { baseUrl, launchChromium, openPage } from "./browser";
+import { launchChromium, openSignedIn } from "./browser";
 
 const DB_KEY = "tessaroune_db_v3_offline";
 
@@ -20,20 +20,7 @@ interface SeedAppointment {
   type: "premier" | "suivi";
 }
 
-/** A page signed in as a local account, on browser storage holding these appointments. */
-async function signedInAt(path: string, appointments: SeedAppointment[]) {
-  const opened = await openPage(browser, "/");
-  await opened.page.evaluate(
-    ([dbKey, db]) => {
-      localStorage.setItem("tessaroune_users_v1", JSON.stringify([{ id: "u1", nomComplet: "Hanta Rabe", username: "hanta" }]));
-      localStorage.setItem("tessaroune_current_user_v1", "u1");
-      localStorage.setItem(dbKey, db);
-    },
-    [DB_KEY, JSON.stringify({ appointments, consultations: [] })] as const,
-  );
-  await opened.page.goto(baseUrl() + path);
-  return opened;
-}
+const signedInAt = (path: string, appointments: SeedAppointment[]) => openSignedIn(browser, path, { appointments, consultations: [] });
 
 async function storedAppointments(page: Page): Promise<SeedAppointment[]> {
   return page.evaluate((key) => JSON.parse(localStorage.getItem(key) ?? "{}").appointments ?? [], DB_KEY);

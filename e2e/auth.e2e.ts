@@ -1,7 +1,7 @@
 import { afterAll, beforeAll, expect, test } from "vitest";
 import type { Browser, Page } from "playwright-core";
 import { baseUrl, launchChromium, openPage } from "./browser";
-import { legacyHashSecret } from "../frontend/data/secrets";
+import { OLDER_ACCOUNT } from "./accounts";
 
 let browser: Browser;
 beforeAll(async () => {
@@ -92,17 +92,7 @@ test("an account's whole life: create, reload, sign out, sign in, recover", asyn
 
 test("an older account signs in, and is stored anew", async () => {
   const { context, page } = await openPage(browser, "/");
-  const legacy = {
-    id: "old1",
-    nomComplet: "Vola",
-    username: "vola",
-    passwordHash: legacyHashSecret("Vieux Mot"),
-    question1: "sekoly_kely",
-    answer1Hash: legacyHashSecret("a"),
-    question2: "reninao_feno",
-    answer2Hash: legacyHashSecret("b"),
-    createdAt: "2023-05-01",
-  };
+  const legacy = OLDER_ACCOUNT;
   await page.evaluate((users) => localStorage.setItem("tessaroune_users_v1", users), JSON.stringify([legacy]));
   await page.reload();
   await signIn(page, "vola", "vieux mot");

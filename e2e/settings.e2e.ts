@@ -1,7 +1,7 @@
 import { readFile } from "node:fs/promises";
 import { afterAll, beforeAll, expect, test } from "vitest";
 import type { Browser, Page } from "playwright-core";
-import { baseUrl, launchChromium, openPage } from "./browser";
+import { launchChromium, openSignedIn } from "./browser";
 
 let browser: Browser;
 beforeAll(async () => {
@@ -13,12 +13,7 @@ afterAll(async () => {
 
 /** A page signed in as a local account, on empty clinic data in browser storage. */
 async function signedInAt(path: string) {
-  const opened = await openPage(browser, "/");
-  await opened.page.evaluate(() => {
-    localStorage.setItem("tessaroune_users_v1", JSON.stringify([{ id: "u1", nomComplet: "Hanta Rabe", username: "hanta" }]));
-    localStorage.setItem("tessaroune_current_user_v1", "u1");
-  });
-  await opened.page.goto(baseUrl() + path);
+  const opened = await openSignedIn(browser, path);
   await opened.page.getByRole("heading", { name: "Paramètres" }).waitFor();
   return opened;
 }

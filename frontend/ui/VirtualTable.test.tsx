@@ -80,6 +80,6 @@ describe("VirtualTable", () => {
     const { scroller } = table(rowsOf(10));
     expect(scroller).toHaveAttribute("tabindex", "0");
     expect(scroller.className).toMatch(/overflow-auto/);
-    expect(scroller.className).toMatch(/max-h-/);
+    expect(scroller.style.maxHeight).toBe("70vh");
   });
 });

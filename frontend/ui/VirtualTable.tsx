@@ -15,8 +15,6 @@ export const OVERSCAN_ROWS = 10;
  */
 export const UNLAID_VIEW_PX = 600;
 
-const HEIGHTS = { "60vh": "max-h-[60vh]", "70vh": "max-h-[70vh]" } as const;
-
 function observeRectOrAssume(instance: Virtualizer<HTMLDivElement, Element>, report: (rect: Rect) => void) {
   return observeElementRect(instance, (rect) => report(rect.height > 0 ? rect : { ...rect, height: UNLAID_VIEW_PX }));
 }
@@ -35,8 +33,11 @@ export type VirtualTableProps<T> = {
   columns: number;
   /** What the single row across all columns says when there is no row. */
   empty: ReactNode;
-  /** The scroll container's bounded height. */
-  maxHeight?: keyof typeof HEIGHTS;
+  /**
+   * The scroll container's bound, a CSS length. It is what keeps the drawn
+   * rows few, so it is set on the element itself, not left to a class.
+   */
+  maxHeight?: string;
   /** The `<table>`'s classes (fixed layout and column widths keep columns still while scrolling). */
   className?: string;
 };
@@ -68,7 +69,7 @@ export function VirtualTable<T>({
   const below = items.length ? virtualizer.getTotalSize() - items[items.length - 1]!.end : 0;
 
   return (
-    <div ref={scroller} tabIndex={0} className={`overflow-auto outline-none ${HEIGHTS[maxHeight]}`}>
+    <div ref={scroller} tabIndex={0} className="overflow-auto outline-none" style={{ maxHeight }}>
       <table
         className={`w-full [&>tbody>tr]:h-(--row-height) ${className}`.trim()}
         style={{ "--row-height": `${rowHeight}px` } as CSSProperties}
