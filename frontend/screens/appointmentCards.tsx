@@ -15,6 +15,7 @@ import { Panel } from "../ui/Panel";
 import { SearchField } from "../ui/SearchField";
 import { searchTextOf } from "../ui/searchIndex";
 import { useLoaded } from "../ui/useLoaded";
+import { Badge, TintButton } from "../ui/tints";
 import { PLANNING_YEARS } from "../ui/years";
 
 /** The type of appointment a screen shows. */
@@ -25,7 +26,7 @@ const BOARD = {
     title: " Cartes des premiers rendez-vous",
     icon: CalendarClock,
     badge: "Premier RDV",
-    badgeClass: "bg-green-500/15 text-green-300 border-green-500/30",
+    badgeTone: "green",
     empty: "Aucun premier rendez-vous pour cette recherche.",
     question: "Annuler le rendez-vous de ",
   },
@@ -33,7 +34,7 @@ const BOARD = {
     title: " Cartes des rendez-vous de suivi",
     icon: ClipboardList,
     badge: "Suivi",
-    badgeClass: "bg-blue-500/15 text-blue-300 border-blue-500/30",
+    badgeTone: "blue",
     empty: "Aucun rendez-vous de suivi pour cette recherche.",
     question: "Annuler le suivi de ",
   },
@@ -96,31 +97,19 @@ function AppointmentCard({ appointment, kind, onCancel }: { appointment: Appoint
             {cardDate(appointment.date)} · {appointment.heure}
           </div>
         </div>
-        <span className={`shrink-0 rounded-full border px-1.5 py-0.5 text-[9px] font-bold whitespace-nowrap uppercase tracking-wide ${board.badgeClass}`}>
-          {board.badge}
-        </span>
+        <Badge tone={board.badgeTone}>{board.badge}</Badge>
       </div>
       <div>
         <div className={tinyLabel}>Patient</div>
         <div className="mt-1 text-lg font-bold break-words text-white">{appointment.patientNom}</div>
       </div>
       <div className="mt-auto flex justify-end gap-2">
-        <button
-          type="button"
-          onClick={() => navigate(consultationAddress(appointment, kind))}
-          className="flex items-center gap-1 rounded-md border border-green-500/30 bg-green-500/15 px-3 py-1.5 text-[11px] font-bold uppercase tracking-wider text-green-300 hover:bg-green-500/25"
-        >
-          <Stethoscope size={14} />
+        <TintButton tone="green" icon={Stethoscope} onClick={() => navigate(consultationAddress(appointment, kind))}>
           {" Consulter"}
-        </button>
-        <button
-          type="button"
-          onClick={onCancel}
-          className="flex items-center gap-1 rounded-md border border-red-500/30 bg-red-500/15 px-3 py-1.5 text-[11px] font-bold uppercase tracking-wider text-red-300 hover:bg-red-500/25"
-        >
-          <CircleX size={14} />
+        </TintButton>
+        <TintButton tone="red" icon={CircleX} onClick={onCancel}>
           {" Annuler"}
-        </button>
+        </TintButton>
       </div>
     </article>
   );
