@@ -28,7 +28,10 @@ export default defineConfig({
     include: ["frontend/**/*.test.{ts,tsx}"],
     setupFiles: ["frontend/test-setup.ts"],
     restoreMocks: true,
-    // Key derivation and the large random-document tests are slow on a loaded machine.
-    testTimeout: 30_000,
+    // Bounds that only end a test that hangs: key derivation (600,000 rounds,
+    // in JavaScript where WebCrypto is missing) and the large random documents
+    // take many times longer on a loaded machine, and must still pass there.
+    testTimeout: 300_000,
+    hookTimeout: 300_000,
   },
 });

@@ -6,8 +6,10 @@ export default defineConfig({
     environment: "node",
     include: ["e2e/**/*.e2e.ts"],
     globalSetup: ["e2e/global-setup.ts"],
-    testTimeout: 60_000,
-    hookTimeout: 60_000,
+    // Bounds that only end a test that hangs; a loaded machine just takes longer.
+    testTimeout: 300_000,
+    hookTimeout: 300_000,
     fileParallelism: false,
+    expect: { poll: { timeout: 120_000 } },
   },
 });

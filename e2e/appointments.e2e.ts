@@ -1,6 +1,6 @@
 import { afterAll, beforeAll, expect, test } from "vitest";
 import type { Browser, Page } from "playwright-core";
-import { baseUrl, launchChromium, openPage } from "./browser";
+import { launchChromium, openSignedIn } from "./browser";
 
 const DB_KEY = "tessaroune_db_v3_offline";
 
@@ -20,20 +20,7 @@ interface SeedAppointment {
   type: "premier" | "suivi";
 }
 
-/** A page signed in as a local account, on browser storage holding these appointments. */
-async function signedInAt(path: string, appointments: SeedAppointment[]) {
-  const opened = await openPage(browser, "/");
-  await opened.page.evaluate(
-    ([dbKey, db]) => {
-      localStorage.setItem("tessaroune_users_v1", JSON.stringify([{ id: "u1", nomComplet: "Hanta Rabe", username: "hanta" }]));
-      localStorage.setItem("tessaroune_current_user_v1", "u1");
-      localStorage.setItem(dbKey, db);
-    },
-    [DB_KEY, JSON.stringify({ appointments, consultations: [] })] as const,
-  );
-  await opened.page.goto(baseUrl() + path);
-  return opened;
-}
+const signedInAt = (path: string, appointments: SeedAppointment[]) => openSignedIn(browser, path, { appointments, consultations: [] });
 
 async function storedAppointments(page: Page): Promise<SeedAppointment[]> {
   return page.evaluate((key) => JSON.parse(localStorage.getItem(key) ?? "{}").appointments ?? [], DB_KEY);
@@ -61,9 +48,9 @@ test("planning a first appointment for another day moves the filter there; TOUTE
   await page.getByRole("button", { name: "ENREGISTRER" }).click();
 
   await expect.poll(() => path(page)).toBe("/appointments?date=2031-07-14");
-  await expect.poll(() => cards(page).count()).toBe(1);
-  expect(await cards(page).first().textContent()).toContain("14 juil. 2031 · 16:15");
-  expect(await page.getByLabel("Date au format JJ/MM/AAAA").inputValue()).toBe("14/07/2031");
+  // The address changes a moment before the cards follow it.
+  await expect.poll(() => cards(page).allTextContents()).toEqual([expect.stringContaining("14 juil. 2031 · 16:15")]);
+  await expect.poll(() => page.getByLabel("Date au format JJ/MM/AAAA").inputValue()).toBe("14/07/2031");
   expect(await storedAppointments(page)).toContainEqual(
     expect.objectContaining({ patientNom: "Nomeny Luc & Fils", date: "2031-07-14", heure: "16:15", type: "premier" }),
   );
@@ -71,8 +58,8 @@ test("planning a first appointment for another day moves the filter there; TOUTE
   await page.getByRole("button", { name: "TOUTES LES DATES" }).click();
   await expect.poll(() => path(page)).toBe("/appointments");
   await expect.poll(() => cards(page).count()).toBe(2);
-  expect(await page.getByLabel("Date au format JJ/MM/AAAA").inputValue()).toBe("");
-  expect(await page.getByRole("button", { name: "TOUTES LES DATES" }).count()).toBe(0);
+  await expect.poll(() => page.getByLabel("Date au format JJ/MM/AAAA").inputValue()).toBe("");
+  await expect.poll(() => page.getByRole("button", { name: "TOUTES LES DATES" }).count()).toBe(0);
 
   // " Consulter" carries the whole name to the consultation form.
   await cards(page).filter({ hasText: "Nomeny Luc & Fils" }).getByRole("button", { name: "Consulter" }).click();

@@ -1,20 +1,7 @@
-import { chromium, type Browser, type BrowserContext, type Page } from "playwright-core";
+import type { Browser, BrowserContext, Page } from "playwright-core";
 import { inject } from "vitest";
 
-// Debian's Chromium; the flags keep it off the (closed) network.
-const FLAGS = [
-  "--no-sandbox",
-  "--disable-gpu",
-  "--disable-quic",
-  "--no-first-run",
-  "--disable-background-networking",
-  "--disable-component-update",
-  "--disable-sync",
-];
-
-export function launchChromium(): Promise<Browser> {
-  return chromium.launch({ executablePath: "/usr/bin/chromium", headless: true, args: FLAGS });
-}
+export { launchChromium } from "./chromium";
 
 export const baseUrl = (): string => inject("baseUrl");
 
@@ -27,4 +14,19 @@ export async function openPage(
   const page = await context.newPage();
   await page.goto(baseUrl() + path);
   return { context, page };
+}
+
+/**
+ * A page signed in as a local account at the given path, on browser storage
+ * holding `db` as the clinic data when given (the read rules fill in the rest).
+ */
+export async function openSignedIn(browser: Browser, path: string, db?: object) {
+  const opened = await openPage(browser, "/");
+  await opened.page.evaluate((database) => {
+    localStorage.setItem("tessaroune_users_v1", JSON.stringify([{ id: "u1", nomComplet: "Hanta Rabe", username: "hanta" }]));
+    localStorage.setItem("tessaroune_current_user_v1", "u1");
+    if (database) localStorage.setItem("tessaroune_db_v3_offline", database);
+  }, db && JSON.stringify(db));
+  await opened.page.goto(baseUrl() + path);
+  return opened;
 }

@@ -1,7 +1,7 @@
 import { readFile } from "node:fs/promises";
 import { afterAll, beforeAll, expect, test } from "vitest";
 import type { Browser, Page } from "playwright-core";
-import { baseUrl, launchChromium, openPage } from "./browser";
+import { launchChromium, openSignedIn } from "./browser";
 
 let browser: Browser;
 beforeAll(async () => {
@@ -13,12 +13,7 @@ afterAll(async () => {
 
 /** A page signed in as a local account, on empty clinic data in browser storage. */
 async function signedInAt(path: string) {
-  const opened = await openPage(browser, "/");
-  await opened.page.evaluate(() => {
-    localStorage.setItem("tessaroune_users_v1", JSON.stringify([{ id: "u1", nomComplet: "Hanta Rabe", username: "hanta" }]));
-    localStorage.setItem("tessaroune_current_user_v1", "u1");
-  });
-  await opened.page.goto(baseUrl() + path);
+  const opened = await openSignedIn(browser, path);
   await opened.page.getByRole("heading", { name: "Paramètres" }).waitFor();
   return opened;
 }
@@ -62,9 +57,12 @@ test("a practice name of blanks passes the required check and is saved unchanged
 
 test("the browser backup downloads the document as tessaroune_sauvegarde_<UTC date>.json", async () => {
   const { context, page } = await signedInAt("/settings");
-  const fileName = `tessaroune_sauvegarde_${new Date().toISOString().slice(0, 10)}.json`;
+  const fileNameNow = () => `tessaroune_sauvegarde_${new Date().toISOString().slice(0, 10)}.json`;
+  // Named on both sides of the click, so that a run across midnight (UTC) still passes.
+  const before = fileNameNow();
   const [download] = await Promise.all([page.waitForEvent("download"), page.getByRole("button", { name: "SAUVEGARDE" }).click()]);
-  expect(download.suggestedFilename()).toBe(fileName);
+  const fileName = download.suggestedFilename();
+  expect([before, fileNameNow()]).toContain(fileName);
   await expect.poll(() => banner(page).textContent()).toBe(`Sauvegarde créée : ${fileName}`);
   const text = await readFile((await download.path())!, "utf8");
   const document = JSON.parse(text);

@@ -1,27 +1,19 @@
 import { beforeEach, describe, expect, test, vi } from "vitest";
-import { act, fireEvent, render, screen, waitFor, within } from "@testing-library/react";
-import { MemoryRouter, Route, Routes } from "react-router";
+import { act, fireEvent, screen, waitFor, within } from "@testing-library/react";
 import { ClinicApi } from "../data/clinicApi";
 import { defaultSettings } from "../data/document/defaults";
 import type { ClinicSettings } from "../data/document/model";
 import { resetStoreForTests } from "../data/store/store";
+import { renderAt, storeSettings as storeWholeSettings, waitForAddress } from "../screens/screen.testkit";
 import { AppLayout, badgeOf } from "./AppLayout";
 
 const USER = { id: "u1", nomComplet: "Rivo Andrianina", username: "rivo" };
-const SETTINGS_KEY = "tessaroune_settings_v2";
-const storeSettings = (change: Partial<ClinicSettings>) =>
-  localStorage.setItem(SETTINGS_KEY, JSON.stringify({ ...defaultSettings, ...change }));
+const storeSettings = (change: Partial<ClinicSettings>) => storeWholeSettings({ ...defaultSettings, ...change });
 
 function renderLayout(path = "/patients", onLogout = vi.fn()) {
-  const view = render(
-    <MemoryRouter initialEntries={[path]}>
-      <Routes>
-        <Route path="/" element={<AppLayout user={USER} onLogout={onLogout} />}>
-          <Route path="*" element={<p>écran</p>} />
-        </Route>
-      </Routes>
-    </MemoryRouter>,
-  );
+  const view = renderAt(path, [
+    { path: "/", element: <AppLayout user={USER} onLogout={onLogout} />, children: [{ path: "*", element: <p>écran</p> }] },
+  ]);
   return { ...view, onLogout };
 }
 
@@ -55,7 +47,8 @@ describe("navigation", () => {
   test("clicking an entry shows its address", async () => {
     renderLayout("/patients");
     fireEvent.click(screen.getByRole("link", { name: "Suivi" }));
-    expect(screen.getByRole("link", { name: "Suivi" })).toHaveAttribute("aria-current", "page");
+    await waitForAddress("/follow-up");
+    await waitFor(() => expect(screen.getByRole("link", { name: "Suivi" })).toHaveAttribute("aria-current", "page"));
     expect(screen.getByRole("link", { name: "Patients" })).not.toHaveAttribute("aria-current");
   });
 });
@@ -87,6 +80,7 @@ describe("practice identity", () => {
     await waitFor(() => expect(sidebarName()).toHaveTextContent("Avant"));
     storeSettings({ cabinetNom: "Après" });
     fireEvent.click(screen.getByRole("link", { name: "Stock médicaments" }));
+    await waitForAddress("/stock");
     await act(async () => {});
     expect(sidebarName()).toHaveTextContent("Avant");
     act(() => void window.dispatchEvent(new Event(notice)));

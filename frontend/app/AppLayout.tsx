@@ -1,4 +1,4 @@
-import { useEffect, useState } from "react";
+import { useEffect } from "react";
 import { NavLink, Outlet } from "react-router";
 import {
   Boxes,
@@ -16,6 +16,7 @@ import { ClinicApi } from "../data/clinicApi";
 import type { PublicUser } from "../data/accounts/accounts";
 import { defaultSettings } from "../data/document/defaults";
 import type { ClinicSettings } from "../data/document/model";
+import { useLoaded } from "../ui/useLoaded";
 
 const NAVIGATION: { label: string; path: string; icon: LucideIcon }[] = [
   { label: "Rendez-vous", path: "/appointments", icon: Calendar },
@@ -36,25 +37,17 @@ export const badgeOf = (nomComplet: string) => Array.from(nomComplet).slice(0, 2
  * gains the focus or another page changes browser storage.
  */
 function useSidebarSettings(): ClinicSettings {
-  const [settings, setSettings] = useState<ClinicSettings>(defaultSettings);
+  const [settings, reload] = useLoaded(() => ClinicApi.getSettings(), defaultSettings);
   useEffect(() => {
-    let shown = true;
-    const read = () => {
-      ClinicApi.getSettings().then(
-        (answer) => shown && setSettings(answer),
-        // A failed read leaves the settings shown before.
-        () => {},
-      );
-    };
-    read();
+    // A failed read leaves the settings shown before.
+    const read = () => void reload().catch(() => {});
     window.addEventListener("focus", read);
     window.addEventListener("storage", read);
     return () => {
-      shown = false;
       window.removeEventListener("focus", read);
       window.removeEventListener("storage", read);
     };
-  }, []);
+  }, [reload]);
   return settings;
 }
 
@@ -103,7 +96,7 @@ export function AppLayout({ user, onLogout }: { user: PublicUser; onLogout: () =
                   {isActive ? (
                     <span
                       data-testid="active-dot"
-                      className="mx-[5px] h-1.5 w-1.5 shrink-0 rounded-full bg-green-400 shadow-[0_0_8px_2px_rgba(74,222,128,0.6)]"
+                      className="mx-[5px] h-1.5 w-1.5 shrink-0 rounded-full bg-green-400 shadow-[0_0_8px_2px] shadow-green-400/60"
                     />
                   ) : (
                     <Icon size={16} className="shrink-0 opacity-70" />

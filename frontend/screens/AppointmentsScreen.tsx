@@ -6,9 +6,13 @@ import { ClinicApi } from "../data/clinicApi";
 import { todayIso } from "../data/document/rules";
 import { Button } from "../ui/Button";
 import { DateInput } from "../ui/DateInput";
+import { failureMessage } from "../ui/failure";
 import { showAlert } from "../ui/ImportantDialog";
+import { Modal, ModalBody, ModalFooter } from "../ui/Modal";
+import { ScreenHeading } from "../ui/ScreenHeading";
 import { fieldLabel } from "../ui/styles";
-import { AppointmentBoard, failureMessage, ScreenHeading, useAppointments } from "./appointmentCards";
+import { PLANNING_YEARS } from "../ui/years";
+import { AppointmentBoard, useAppointments } from "./appointmentCards";
 
 export function AppointmentsScreen() {
   const [appointments, reload] = useAppointments();
@@ -70,45 +74,32 @@ export function AppointmentsScreen() {
       />
 
       {formOpen && (
-        <div className="fixed inset-0 z-50 flex items-center justify-center bg-black/60 p-4 backdrop-blur-sm md:left-64">
-          <div className="w-full max-w-lg overflow-hidden rounded-2xl border border-line-dark bg-panel shadow-2xl">
-            <div className="flex items-center justify-between border-b border-line bg-panel-head px-5 py-3">
-              <h2 className="text-sm font-bold uppercase tracking-wider text-white">Planifier un premier rendez-vous</h2>
-              <button
-                type="button"
-                aria-label="Fermer"
-                onClick={() => setFormOpen(false)}
-                className="text-xl leading-none text-muted hover:text-white"
-              >
-                ×
-              </button>
-            </div>
-            <form onSubmit={(e) => void plan(e)}>
-              <div className="space-y-4 p-5">
-                <label className="block">
-                  <span className={fieldLabel}>Patient : nom et prénoms</span>
-                  <input name="patientNom" required autoFocus placeholder="Ex : NOMENY Luc" className="input-dark" />
-                </label>
-                <div className="grid grid-cols-2 gap-4">
-                  <div>
-                    <span className={fieldLabel}>Date</span>
-                    <DateInput name="date" value={formDate} onChange={setFormDate} minYear={2025} maxYear={2060} required />
-                  </div>
-                  <label className="block">
-                    <span className={fieldLabel}>Heure</span>
-                    <input name="heure" type="time" required defaultValue="08:00" className="input-dark scheme-dark" />
-                  </label>
+        <Modal title="Planifier un premier rendez-vous" width="sm" onClose={() => setFormOpen(false)}>
+          <form onSubmit={(e) => void plan(e)}>
+            <ModalBody>
+              <label className="block">
+                <span className={fieldLabel}>Patient : nom et prénoms</span>
+                <input name="patientNom" required autoFocus placeholder="Ex : NOMENY Luc" className="input-dark" />
+              </label>
+              <div className="grid grid-cols-2 gap-4">
+                <div>
+                  <span className={fieldLabel}>Date</span>
+                  <DateInput name="date" value={formDate} onChange={setFormDate} {...PLANNING_YEARS} required />
                 </div>
+                <label className="block">
+                  <span className={fieldLabel}>Heure</span>
+                  <input name="heure" type="time" required defaultValue="08:00" className="input-dark scheme-dark" />
+                </label>
               </div>
-              <div className="flex justify-end gap-3 border-t border-line px-5 py-4">
-                <Button type="button" variant="secondary" onClick={() => setFormOpen(false)}>
-                  ANNULER
-                </Button>
-                <Button type="submit">ENREGISTRER</Button>
-              </div>
-            </form>
-          </div>
-        </div>
+            </ModalBody>
+            <ModalFooter>
+              <Button type="button" variant="secondary" onClick={() => setFormOpen(false)}>
+                ANNULER
+              </Button>
+              <Button type="submit">ENREGISTRER</Button>
+            </ModalFooter>
+          </form>
+        </Modal>
       )}
     </div>
   );

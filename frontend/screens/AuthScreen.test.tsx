@@ -1,15 +1,11 @@
 import { beforeEach, describe, expect, test, vi } from "vitest";
-import { configure, render, screen, waitFor, within } from "@testing-library/react";
+import { render, screen, waitFor, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { ClinicApi } from "../data/clinicApi";
 import type { UserAccount } from "../data/document/model";
 import { legacyHashSecret } from "../data/accounts/secrets";
 import { readSession, readUsers, resetStoreForTests, STORAGE_KEYS } from "../data/store/store";
 import { AuthScreen } from "./AuthScreen";
-
-// Keys are derived at full strength here; a loaded two-core machine takes its time.
-vi.setConfig({ testTimeout: 30_000 });
-configure({ asyncUtilTimeout: 15_000 });
 
 // Stored in the older form so that the screen's tests derive few slow keys.
 const VOLA: UserAccount = {
@@ -39,10 +35,7 @@ function renderScreen() {
   return onAuthenticated;
 }
 
-beforeEach(() => {
-  resetStoreForTests();
-  document.getElementById("important-dialog-root")?.remove();
-});
+beforeEach(() => resetStoreForTests());
 
 describe("without any account", () => {
   test("settles on account creation, offering only its tab", async () => {

@@ -1,10 +1,12 @@
-import { useEffect, useState, type FormEvent, type ReactNode } from "react";
+import { useState, type FormEvent, type ReactNode } from "react";
 import { LockKeyhole, RotateCcw, UserPlus, type LucideIcon } from "lucide-react";
 import { ClinicApi } from "../data/clinicApi";
 import type { PublicUser, SecurityQuestion } from "../data/accounts/accounts";
 import { Button } from "../ui/Button";
+import { failureMessage } from "../ui/failure";
 import { showAlert } from "../ui/ImportantDialog";
 import { fieldLabel } from "../ui/styles";
+import { useLoaded } from "../ui/useLoaded";
 
 type Tab = "login" | "register" | "recover";
 type Field = (name: string) => string;
@@ -74,7 +76,7 @@ function AuthForm(props: {
       props.onAuthenticated(await props.action(field));
     } catch (error) {
       setBusy(false);
-      showAlert(error instanceof Error && error.message ? error.message : props.fallbackMessage);
+      showAlert(failureMessage(error, props.fallbackMessage));
     }
   };
 
@@ -90,24 +92,17 @@ function AuthForm(props: {
   );
 }
 
+// Whether any account exists (null until known) and the questions to choose from.
+const loadChoices = () => Promise.all([ClinicApi.hasUsers(), ClinicApi.getSecurityQuestions()]);
+const NO_CHOICES: [boolean | null, SecurityQuestion[]] = [null, []];
+
 /** The screen shown while nobody is signed in: sign-in, account creation and recovery. */
 export function AuthScreen({ onAuthenticated }: { onAuthenticated: (user: PublicUser) => void }) {
-  const [hasAccounts, setHasAccounts] = useState(false);
-  const [tab, setTab] = useState<Tab>("login");
-  const [questions, setQuestions] = useState<SecurityQuestion[]>([]);
-
-  useEffect(() => {
-    let shown = true;
-    void ClinicApi.hasUsers().then((answer) => {
-      if (!shown) return;
-      setHasAccounts(answer);
-      setTab(answer ? "login" : "register");
-    });
-    void ClinicApi.getSecurityQuestions().then((list) => shown && setQuestions(list));
-    return () => {
-      shown = false;
-    };
-  }, []);
+  const [[accounts, questions]] = useLoaded<[boolean | null, SecurityQuestion[]]>(loadChoices, NO_CHOICES);
+  const hasAccounts = accounts === true;
+  // Until the user picks a tab: account creation when there is no account, else sign-in.
+  const [picked, setTab] = useState<Tab | null>(null);
+  const tab = picked ?? (accounts === false ? "register" : "login");
 
   const forms: Record<Tab, ReactNode> = {
     login: (

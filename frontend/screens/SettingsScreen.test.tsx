@@ -5,6 +5,7 @@ import { ClinicApi } from "../data/clinicApi";
 import { defaultSettings } from "../data/document/defaults";
 import type { ClinicSettings } from "../data/document/model";
 import { SettingsScreen } from "./SettingsScreen";
+import { dialogText, seed as seedDatabase, stored, storedSettings, storeSettings } from "./screen.testkit";
 
 // The logo's file reading, made to fail on demand.
 const reading = vi.hoisted(() => ({ failure: null as Error | null }));
@@ -14,8 +15,6 @@ vi.mock("../ui/files", async (importOriginal) => {
     readFileAsDataUrl: (file: Blob) => (reading.failure ? Promise.reject(reading.failure) : real.readFileAsDataUrl(file)),
   };
 });
-
-const SETTINGS_KEY = "tessaroune_settings_v2";
 
 const STORED: ClinicSettings = {
   ...defaultSettings,
@@ -27,12 +26,10 @@ const STORED: ClinicSettings = {
 };
 
 function seed(settings: ClinicSettings = STORED) {
-  localStorage.setItem(SETTINGS_KEY, JSON.stringify(settings));
-  localStorage.setItem("tessaroune_db_v3_offline", JSON.stringify({ settings }));
+  storeSettings(settings);
+  seedDatabase({ settings });
 }
 
-const storedSettings = (): ClinicSettings => JSON.parse(localStorage.getItem(SETTINGS_KEY) ?? "{}");
-const dialogText = () => document.querySelector(".important-dialog-message")?.textContent ?? null;
 const banner = () => screen.queryByRole("status")?.textContent ?? null;
 const field = (label: string) => screen.getByLabelText(label) as HTMLInputElement;
 const dateField = () => screen.getByLabelText("Date au format JJ/MM/AAAA") as HTMLInputElement;
@@ -47,7 +44,6 @@ async function shown() {
 afterEach(() => {
   vi.useRealTimers();
   reading.failure = null;
-  document.getElementById("important-dialog-root")?.remove();
 });
 
 describe("the practice form", () => {
@@ -210,7 +206,7 @@ describe("backup, restore and the banner", () => {
     const restored: ClinicSettings = { ...STORED, cabinetNom: "Clinique Restaurée", logo: "data:image/png;base64,BBBB" };
     const restore = vi.spyOn(ClinicApi, "restoreManualBackup").mockImplementation(async () => {
       seed(restored);
-      return JSON.parse(localStorage.getItem("tessaroune_db_v3_offline")!);
+      return stored();
     });
     await shownWithFakeTimers();
     await press("RESTAURATION");

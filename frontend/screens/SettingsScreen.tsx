@@ -1,15 +1,22 @@
 // The practice's identity, edited as one copy and saved whole, beside the
 // manual backup and restore. Outcomes show in a banner that clears itself.
-import { useCallback, useEffect, useRef, useState, type ChangeEvent, type FormEvent, type ReactNode } from "react";
+import type { FormEvent } from "react";
 import { Building2, DatabaseBackup, RotateCcw, Save, Trash2 } from "lucide-react";
 import { ClinicApi } from "../data/clinicApi";
 import { defaultSettings } from "../data/document/defaults";
 import type { ClinicSettings } from "../data/document/model";
+import { Banner, BANNER_MS, useBanner } from "../ui/Banner";
 import { Button } from "../ui/Button";
 import { DateInput } from "../ui/DateInput";
+import { failureMessage } from "../ui/failure";
+import { FilePickerButton } from "../ui/FilePickerButton";
 import { showAlert, showConfirm } from "../ui/ImportantDialog";
 import { readFileAsDataUrl } from "../ui/files";
+import { Panel } from "../ui/Panel";
+import { ScreenHeading } from "../ui/ScreenHeading";
 import { fieldLabel } from "../ui/styles";
+import { useLoaded } from "../ui/useLoaded";
+import { AUTHORISATION_YEARS } from "../ui/years";
 
 type TextKey = Exclude<keyof ClinicSettings, "logo" | "autorisationDate">;
 
@@ -28,70 +35,15 @@ const AREA_FIELDS: { key: TextKey; label: string; rows: number }[] = [
   { key: "specialites", label: "Spécialités / services", rows: 3 },
 ];
 
-/** The message of an error raised by the page; anything else (a host's bare text) gets the fallback. */
-function failureMessage(error: unknown, fallback: string): string {
-  return error instanceof Error && error.message ? error.message : fallback;
-}
-
-/** Each text clears itself after its own delay, even when a newer text shows; leaving the screen stops them. */
-function useBanner(): [string, (text: string, ms: number) => void] {
-  const [text, setText] = useState("");
-  const timers = useRef(new Set<ReturnType<typeof setTimeout>>());
-  useEffect(() => {
-    const pending = timers.current;
-    return () => {
-      pending.forEach(clearTimeout);
-      pending.clear();
-    };
-  }, []);
-  const show = useCallback((next: string, ms: number) => {
-    setText(next);
-    const timer = setTimeout(() => {
-      timers.current.delete(timer);
-      setText("");
-    }, ms);
-    timers.current.add(timer);
-  }, []);
-  return [text, show];
-}
-
-function Panel({ icon, title, children }: { icon: ReactNode; title: string; children: ReactNode }) {
-  return (
-    <section className="overflow-hidden rounded-2xl border border-line-dark bg-panel shadow-xl">
-      <div className="flex items-center gap-2 border-b border-line bg-panel-head p-4">
-        {icon}
-        <h2 className="text-sm font-bold uppercase tracking-wider text-white">{title}</h2>
-      </div>
-      <div className="p-6">{children}</div>
-    </section>
-  );
-}
-
-const panelIcon = { size: 20, className: "text-gold" };
+const loadSettings = () => ClinicApi.getSettings();
 
 export function SettingsScreen() {
-  const [settings, setSettings] = useState<ClinicSettings>(() => ({ ...defaultSettings }));
+  const [settings, reloadSettings, setSettings] = useLoaded<ClinicSettings>(loadSettings, { ...defaultSettings });
   const [banner, showBanner] = useBanner();
-
-  useEffect(() => {
-    let live = true;
-    ClinicApi.getSettings().then(
-      (answer) => live && setSettings(answer),
-      () => undefined,
-    );
-    return () => {
-      live = false;
-    };
-  }, []);
 
   const edit = (key: keyof ClinicSettings, value: string) => setSettings((s) => ({ ...s, [key]: value }));
 
-  const chooseLogo = async (event: ChangeEvent<HTMLInputElement>) => {
-    const input = event.currentTarget;
-    const file = input.files?.[0];
-    // Cleared so that choosing the same file again still reports a change.
-    input.value = "";
-    if (!file) return;
+  const chooseLogo = async (file: File) => {
     try {
       edit("logo", await readFileAsDataUrl(file));
     } catch {
@@ -103,7 +55,7 @@ export function SettingsScreen() {
     event.preventDefault();
     try {
       await ClinicApi.saveSettings(settings);
-      showBanner("Paramètres enregistrés avec succès.", 3000);
+      showBanner("Paramètres enregistrés avec succès.", BANNER_MS.saved);
     } catch (error) {
       showAlert(failureMessage(error, "Enregistrement impossible."));
     }
@@ -112,7 +64,7 @@ export function SettingsScreen() {
   const backup = async () => {
     try {
       const where = await ClinicApi.saveManualBackup();
-      showBanner(where ? `Sauvegarde créée : ${where}` : "Sauvegarde créée avec succès.", 5000);
+      showBanner(where ? `Sauvegarde créée : ${where}` : "Sauvegarde créée avec succès.", BANNER_MS.backup);
     } catch (error) {
       showAlert(failureMessage(error, "Sauvegarde impossible."));
     }
@@ -122,8 +74,8 @@ export function SettingsScreen() {
     if (!(await showConfirm("Restaurer une sauvegarde va remplacer les données actuelles. Continuer ?"))) return;
     try {
       await ClinicApi.restoreManualBackup();
-      setSettings(await ClinicApi.getSettings());
-      showBanner("Restauration terminée avec succès. Redémarrez l’application si nécessaire.", 6000);
+      await reloadSettings();
+      showBanner("Restauration terminée avec succès. Redémarrez l’application si nécessaire.", BANNER_MS.restore);
     } catch (error) {
       showAlert(failureMessage(error, "Restauration impossible."));
     }
@@ -131,20 +83,14 @@ export function SettingsScreen() {
 
   return (
     <div className="space-y-6">
-      <div>
-        <h1 className="text-3xl font-bold tracking-tight text-white">Paramètres</h1>
-        <p className="mt-1 text-sm text-muted">
-          Informations du cabinet médical, logo, sauvegarde et base SQLite séparée totalement offline.
-        </p>
-      </div>
+      <ScreenHeading
+        title="Paramètres"
+        line="Informations du cabinet médical, logo, sauvegarde et base SQLite séparée totalement offline."
+      />
 
-      {banner && (
-        <div role="status" className="rounded-xl border border-green-500/30 bg-green-500/15 px-4 py-3 text-sm font-bold text-green-300">
-          {banner}
-        </div>
-      )}
+      <Banner text={banner} />
 
-      <Panel icon={<DatabaseBackup {...panelIcon} />} title="Sauvegarde / Restauration">
+      <Panel icon={DatabaseBackup} title="Sauvegarde / Restauration">
         <div className="space-y-2 rounded-xl border border-line bg-line-dark/60 p-4 text-sm text-muted">
           <p>Les modifications enregistrées sont sauvegardées automatiquement dans la base SQLite séparée de l’application.</p>
           <p>
@@ -164,13 +110,14 @@ export function SettingsScreen() {
         </div>
       </Panel>
 
-      <Panel icon={<Building2 {...panelIcon} />} title="Renseignements du cabinet médical">
+      <Panel icon={Building2} title="Renseignements du cabinet médical">
         <form onSubmit={(e) => void save(e)} className="grid grid-cols-1 gap-4 md:grid-cols-2">
           {TEXT_FIELDS.map(({ key, label, required }) => (
             <label key={key} className="block">
               <span className={fieldLabel}>{label}</span>
               <input
                 type="text"
+                name={key}
                 value={settings[key] ?? ""}
                 required={required}
                 onChange={(e) => edit(key, e.target.value)}
@@ -181,16 +128,17 @@ export function SettingsScreen() {
           <div>
             <span className={fieldLabel}>Date autorisation</span>
             <DateInput
+              name="autorisationDate"
               value={settings.autorisationDate ?? ""}
               onChange={(date) => edit("autorisationDate", date)}
-              minYear={1950}
-              maxYear={2060}
+              {...AUTHORISATION_YEARS}
             />
           </div>
           {AREA_FIELDS.map(({ key, label, rows }) => (
             <label key={key} className="block md:col-span-2">
               <span className={fieldLabel}>{label}</span>
               <textarea
+                name={key}
                 rows={rows}
                 value={settings[key] ?? ""}
                 onChange={(e) => edit(key, e.target.value)}
@@ -201,10 +149,9 @@ export function SettingsScreen() {
           <div className="md:col-span-2">
             <span className={fieldLabel}>Logo du cabinet</span>
             <div className="flex flex-wrap gap-3">
-              <label className="inline-flex cursor-pointer items-center justify-center rounded-md border border-muted/20 bg-accent px-4 py-2 text-xs font-black uppercase tracking-wider text-white shadow-[0_4px_0_#5D3F28] transition-all active:translate-y-1 active:shadow-none">
+              <FilePickerButton accept="image/*" onFile={(file) => void chooseLogo(file)}>
                 MODIFIER LOGO
-                <input type="file" accept="image/*" className="hidden" onChange={(e) => void chooseLogo(e)} />
-              </label>
+              </FilePickerButton>
               {settings.logo && (
                 <Button type="button" variant="danger" onClick={() => edit("logo", "")}>
                   <Trash2 size={16} />

@@ -1,6 +1,6 @@
 import { describe, expect, test } from "vitest";
 import type { Appointment } from "../data/document/model";
-import { cancelQuestion, cardDate, consultationAddress, failureMessage, visibleAppointments } from "./appointmentCards";
+import { cancelQuestion, cardDate, consultationAddress, visibleAppointments } from "./appointmentCards";
 
 const appt = (id: string, patientNom: string, date: string, heure: string, type: Appointment["type"] = "premier"): Appointment => ({
   id,
@@ -115,14 +115,4 @@ test.each([
   ["suivi", "Annuler le suivi de Rakoto Jean le 2026-03-05 à 14:30 ?"],
 ] as const)("the %s cancellation question", (kind, question) => {
   expect(cancelQuestion(appt("x", "Rakoto Jean", "2026-03-05", "14:30"), kind)).toBe(question);
-});
-
-test.each([
-  [new Error("Rendez-vous introuvable."), "Rendez-vous introuvable."],
-  [new Error(""), "Repli."],
-  ["texte de l’hôte", "Repli."],
-  [undefined, "Repli."],
-  [{ message: "pas une erreur" }, "Repli."],
-])("failureMessage(%j)", (error, shown) => {
-  expect(failureMessage(error, "Repli.")).toBe(shown);
 });

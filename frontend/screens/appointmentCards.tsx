@@ -1,15 +1,22 @@
 // What the appointments and follow-up screens share: which cards show, in what
 // order, how a card reads, and what its two buttons do.
-import { useCallback, useEffect, useMemo, useState, type ReactNode } from "react";
+import { useMemo, useState } from "react";
 import { useNavigate } from "react-router";
 import { format } from "date-fns";
 import { fr } from "date-fns/locale";
-import { CalendarClock, CircleX, ClipboardList, Search, Stethoscope } from "lucide-react";
+import { CalendarClock, CircleX, ClipboardList, Stethoscope } from "lucide-react";
 import { ClinicApi } from "../data/clinicApi";
 import type { Appointment, AppointmentType } from "../data/document/model";
 import { DateInput } from "../ui/DateInput";
+import { failureMessage } from "../ui/failure";
 import { showAlert, showConfirm } from "../ui/ImportantDialog";
 import { normalizeSearch } from "../ui/format";
+import { Panel } from "../ui/Panel";
+import { SearchField } from "../ui/SearchField";
+import { searchTextOf } from "../ui/searchIndex";
+import { useLoaded } from "../ui/useLoaded";
+import { Badge, TintButton } from "../ui/tints";
+import { PLANNING_YEARS } from "../ui/years";
 
 /** The type of appointment a screen shows. */
 export type BoardKind = AppointmentType;
@@ -19,7 +26,7 @@ const BOARD = {
     title: " Cartes des premiers rendez-vous",
     icon: CalendarClock,
     badge: "Premier RDV",
-    badgeClass: "bg-green-500/15 text-green-300 border-green-500/30",
+    badgeTone: "green",
     empty: "Aucun premier rendez-vous pour cette recherche.",
     question: "Annuler le rendez-vous de ",
   },
@@ -27,7 +34,7 @@ const BOARD = {
     title: " Cartes des rendez-vous de suivi",
     icon: ClipboardList,
     badge: "Suivi",
-    badgeClass: "bg-blue-500/15 text-blue-300 border-blue-500/30",
+    badgeTone: "blue",
     empty: "Aucun rendez-vous de suivi pour cette recherche.",
     question: "Annuler le suivi de ",
   },
@@ -39,7 +46,7 @@ const sortKey = (a: Appointment) => `${a.date} ${a.heure}`;
 function searchText(a: Appointment, kind: BoardKind): string {
   const fields = [a.patientNom, a.date, a.heure];
   if (kind === "premier") fields.push(a.type);
-  return normalizeSearch(fields.join(" "));
+  return searchTextOf(fields);
 }
 
 /** The cards a screen shows: its type, the filter day (when set), the search, by date and time. */
@@ -73,41 +80,8 @@ export function cancelQuestion(a: Appointment, kind: BoardKind): string {
   return `${BOARD[kind].question}${a.patientNom} le ${a.date} à ${a.heure} ?`;
 }
 
-/** The message of an error raised by the page, else the screen's own text. */
-export function failureMessage(error: unknown, fallback: string): string {
-  return error instanceof Error && error.message ? error.message : fallback;
-}
-
 /** Every appointment, read when the screen shows; `reload` reads them again. */
-export function useAppointments(): [Appointment[], () => Promise<void>] {
-  const [list, setList] = useState<Appointment[]>([]);
-  const reload = useCallback(async () => {
-    setList(await ClinicApi.getAppointments());
-  }, []);
-  useEffect(() => {
-    let live = true;
-    ClinicApi.getAppointments().then(
-      (answer) => live && setList(answer),
-      () => undefined,
-    );
-    return () => {
-      live = false;
-    };
-  }, []);
-  return [list, reload];
-}
-
-export function ScreenHeading({ title, line, children }: { title: string; line: string; children?: ReactNode }) {
-  return (
-    <div className="flex flex-col gap-4 md:flex-row md:items-end md:justify-between">
-      <div>
-        <h1 className="text-3xl font-bold tracking-tight text-white">{title}</h1>
-        <p className="mt-1 text-sm text-muted">{line}</p>
-      </div>
-      {children && <div className="flex flex-wrap gap-3">{children}</div>}
-    </div>
-  );
-}
+export const useAppointments = () => useLoaded(() => ClinicApi.getAppointments(), [] as Appointment[]);
 
 const tinyLabel = "text-[10px] font-bold uppercase tracking-wider text-muted";
 
@@ -123,31 +97,19 @@ function AppointmentCard({ appointment, kind, onCancel }: { appointment: Appoint
             {cardDate(appointment.date)} · {appointment.heure}
           </div>
         </div>
-        <span className={`shrink-0 rounded-full border px-1.5 py-0.5 text-[9px] font-bold whitespace-nowrap uppercase tracking-wide ${board.badgeClass}`}>
-          {board.badge}
-        </span>
+        <Badge tone={board.badgeTone}>{board.badge}</Badge>
       </div>
       <div>
         <div className={tinyLabel}>Patient</div>
         <div className="mt-1 text-lg font-bold break-words text-white">{appointment.patientNom}</div>
       </div>
       <div className="mt-auto flex justify-end gap-2">
-        <button
-          type="button"
-          onClick={() => navigate(consultationAddress(appointment, kind))}
-          className="flex items-center gap-1 rounded-md border border-green-500/30 bg-green-500/15 px-3 py-1.5 text-[11px] font-bold uppercase tracking-wider text-green-300 hover:bg-green-500/25"
-        >
-          <Stethoscope size={14} />
+        <TintButton tone="green" icon={Stethoscope} onClick={() => navigate(consultationAddress(appointment, kind))}>
           {" Consulter"}
-        </button>
-        <button
-          type="button"
-          onClick={onCancel}
-          className="flex items-center gap-1 rounded-md border border-red-500/30 bg-red-500/15 px-3 py-1.5 text-[11px] font-bold uppercase tracking-wider text-red-300 hover:bg-red-500/25"
-        >
-          <CircleX size={14} />
+        </TintButton>
+        <TintButton tone="red" icon={CircleX} onClick={onCancel}>
           {" Annuler"}
-        </button>
+        </TintButton>
       </div>
     </article>
   );
@@ -166,7 +128,6 @@ interface BoardProps {
 export function AppointmentBoard({ kind, appointments, filterDate, onFilterDateChange, reload }: BoardProps) {
   const [search, setSearch] = useState("");
   const board = BOARD[kind];
-  const Icon = board.icon;
   const cards = useMemo(
     () => visibleAppointments(appointments, kind, filterDate, search),
     [appointments, kind, filterDate, search],
@@ -183,38 +144,27 @@ export function AppointmentBoard({ kind, appointments, filterDate, onFilterDateC
   };
 
   return (
-    <section className="overflow-hidden rounded-2xl border border-line-dark bg-panel shadow-xl">
-      <div className="flex flex-wrap items-center justify-between gap-3 border-b border-line bg-panel-head p-4">
-        <h2 className="flex items-center gap-2 text-sm font-bold uppercase tracking-wider text-white">
-          <Icon size={20} className="text-gold" />
-          {board.title}
-        </h2>
+    <Panel
+      icon={board.icon}
+      title={board.title}
+      actions={
         <div className="flex w-full flex-col gap-3 sm:w-auto sm:flex-row sm:items-center">
-          <DateInput
-            value={filterDate}
-            onChange={onFilterDateChange}
-            minYear={2025}
-            maxYear={2060}
-            className="min-w-[300px]"
+          <DateInput value={filterDate} onChange={onFilterDateChange} {...PLANNING_YEARS} className="min-w-[300px]" />
+          <SearchField
+            value={search}
+            onChange={setSearch}
+            placeholder="Recherche instantanée par nom..."
+            className="w-full sm:w-80"
           />
-          <div className="relative w-full sm:w-80">
-            <Search size={16} className="pointer-events-none absolute top-1/2 left-3 -translate-y-1/2 text-muted" />
-            <input
-              type="text"
-              value={search}
-              onChange={(e) => setSearch(e.target.value)}
-              placeholder="Recherche instantanée par nom..."
-              className="input-dark pl-9"
-            />
-          </div>
         </div>
-      </div>
-      <div className="grid grid-cols-1 gap-4 p-6 md:grid-cols-2 xl:grid-cols-3">
+      }
+    >
+      <div className="grid grid-cols-1 gap-4 md:grid-cols-2 xl:grid-cols-3">
         {cards.map((a) => (
           <AppointmentCard key={a.id} appointment={a} kind={kind} onCancel={() => void cancel(a)} />
         ))}
         {cards.length === 0 && <p className="col-span-full py-10 text-center text-sm text-muted">{board.empty}</p>}
       </div>
-    </section>
+    </Panel>
   );
 }

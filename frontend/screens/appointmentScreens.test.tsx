@@ -1,14 +1,10 @@
-import { afterEach, describe, expect, test, vi } from "vitest";
-import { act, render, screen, waitFor, within } from "@testing-library/react";
-import userEvent from "@testing-library/user-event";
-import { createMemoryRouter, RouterProvider, useLocation } from "react-router";
+import { describe, expect, test, vi } from "vitest";
+import { act, screen, waitFor, within } from "@testing-library/react";
 import { ClinicApi } from "../data/clinicApi";
-import type { Appointment, Consultation } from "../data/document/model";
-import { todayIso } from "../data/document/rules";
+import type { Appointment } from "../data/document/model";
 import { AppointmentsScreen } from "./AppointmentsScreen";
 import { FollowUpScreen } from "./FollowUpScreen";
-
-const DB_KEY = "tessaroune_db_v3_offline";
+import { dialogText, renderAt, seed as seedDatabase, stored, waitForAddress, where } from "./screen.testkit";
 
 const APPOINTMENTS: Appointment[] = [
   { id: "a-late", patientNom: "Rakoto Jean", date: "2026-03-05", heure: "14:00", type: "premier" },
@@ -18,42 +14,20 @@ const APPOINTMENTS: Appointment[] = [
   { id: "s-2", patientNom: "Hery Zo", date: "2026-04-01", heure: "11:45", type: "suivi" },
 ];
 
-function seed(appointments: Appointment[] = APPOINTMENTS) {
-  localStorage.setItem(DB_KEY, JSON.stringify({ appointments, consultations: [] }));
-}
+const seed = (appointments: Appointment[] = APPOINTMENTS) => seedDatabase({ appointments, consultations: [] });
+const storedText = () => JSON.stringify(stored());
 
-function stored(): { appointments: Appointment[]; consultations: Consultation[] } {
-  return JSON.parse(localStorage.getItem(DB_KEY) ?? "{}");
-}
+const open = (path: string) =>
+  renderAt(path, [
+    { path: "/appointments", element: <AppointmentsScreen /> },
+    { path: "/follow-up", element: <FollowUpScreen /> },
+    { path: "/consultations", element: null },
+  ]);
 
-function Where() {
-  const location = useLocation();
-  return <output data-testid="where">{location.pathname + location.search}</output>;
-}
-
-function open(path: string) {
-  const router = createMemoryRouter(
-    [
-      { path: "/appointments", element: <><AppointmentsScreen /><Where /></> },
-      { path: "/follow-up", element: <><FollowUpScreen /><Where /></> },
-      { path: "/consultations", element: <Where /> },
-    ],
-    { initialEntries: [path] },
-  );
-  render(<RouterProvider router={router} />);
-  return { router, user: userEvent.setup() };
-}
-
-const where = () => screen.getByTestId("where").textContent;
 const cards = () => screen.queryAllByRole("article");
 const cardOf = (name: string) => screen.getByText(name, { selector: "article *" }).closest("article") as HTMLElement;
-const dialogText = () => document.querySelector(".important-dialog-message")?.textContent ?? null;
 const dateField = () => screen.getAllByLabelText("Date au format JJ/MM/AAAA")[0] as HTMLInputElement;
 const search = () => screen.getByPlaceholderText("Recherche instantanée par nom...");
-
-afterEach(() => {
-  document.getElementById("important-dialog-root")?.remove();
-});
 
 describe("AppointmentsScreen cards", () => {
   test("shows every first appointment by date and time, with its date in French", async () => {
@@ -90,15 +64,16 @@ describe("AppointmentsScreen cards", () => {
     const { user } = open("/appointments");
     await waitFor(() => expect(cards()).toHaveLength(3));
     await user.type(dateField(), "05032026");
-    expect(where()).toBe("/appointments?date=2026-03-05");
-    expect(cards()).toHaveLength(2);
+    await waitForAddress("/appointments?date=2026-03-05");
+    await waitFor(() => expect(cards()).toHaveLength(2));
     await user.click(screen.getByRole("button", { name: "TOUTES LES DATES" }));
-    expect(where()).toBe("/appointments");
-    expect(dateField()).toHaveValue("");
+    await waitForAddress("/appointments");
+    await waitFor(() => expect(dateField()).toHaveValue(""));
     expect(cards()).toHaveLength(3);
     await user.type(dateField(), "05032026");
+    await waitForAddress("/appointments?date=2026-03-05");
     await user.clear(dateField());
-    expect(where()).toBe("/appointments");
+    await waitForAddress("/appointments");
   });
 
   test("the back move restores the filter day but not the search", async () => {
@@ -106,13 +81,14 @@ describe("AppointmentsScreen cards", () => {
     const { router, user } = open("/appointments");
     await waitFor(() => expect(cards()).toHaveLength(3));
     await user.type(dateField(), "05032026");
+    await waitForAddress("/appointments?date=2026-03-05");
     await user.type(search(), "rasoa");
-    expect(cards()).toHaveLength(1);
+    await waitFor(() => expect(cards()).toHaveLength(1));
     await act(() => router.navigate("/follow-up"));
     await screen.findByRole("heading", { name: "Suivi" });
     await act(() => router.navigate(-1));
     await waitFor(() => expect(cards()).toHaveLength(2));
-    expect(where()).toBe("/appointments?date=2026-03-05");
+    await waitForAddress("/appointments?date=2026-03-05");
     expect(dateField()).toHaveValue("05/03/2026");
     expect(search()).toHaveValue("");
   });
@@ -137,7 +113,7 @@ describe("AppointmentsScreen cards", () => {
     seed();
     const { user } = open("/appointments");
     await user.click(within(await waitFor(() => cardOf("Rasoa & Fils #2"))).getByRole("button", { name: "Consulter" }));
-    expect(where()).toBe("/consultations?patientNom=Rasoa%20%26%20Fils%20%232&appointmentId=a-early");
+    await waitForAddress("/consultations?patientNom=Rasoa%20%26%20Fils%20%232&appointmentId=a-early");
   });
 });
 
@@ -151,13 +127,16 @@ describe("AppointmentsScreen planning", () => {
   }
 
   test("the form opens on the current day at 08:00 with the name focused", async () => {
+    const shownDay = () => new Date().toISOString().slice(0, 10).split("-").reverse().join("/");
+    // Read on both sides of the opening, so that a run across midnight (UTC) still passes.
+    const before = shownDay();
     await openForm();
+    const after = shownDay();
     expect(screen.getByText("Planifier un premier rendez-vous")).toBeInTheDocument();
     const name = screen.getByPlaceholderText("Ex : NOMENY Luc");
     expect(name).toHaveFocus();
     expect(name).toBeRequired();
-    const [y, m, d] = todayIso().split("-");
-    expect(screen.getAllByLabelText("Date au format JJ/MM/AAAA")[1]).toHaveValue(`${d}/${m}/${y}`);
+    expect([before, after]).toContain((screen.getAllByLabelText("Date au format JJ/MM/AAAA")[1] as HTMLInputElement).value);
     expect(screen.getByLabelText("Heure")).toHaveValue("08:00");
   });
 
@@ -180,10 +159,9 @@ describe("AppointmentsScreen planning", () => {
     await user.click(screen.getByRole("button", { name: "ENREGISTRER" }));
 
     await waitFor(() => expect(screen.queryByText("Planifier un premier rendez-vous")).toBeNull());
-    // The router applies the new address in a transition, which may render after the form has closed.
-    await waitFor(() => expect(where()).toBe("/appointments?date=2027-06-12"));
+    await waitForAddress("/appointments?date=2027-06-12");
+    await waitFor(() => expect(cards()).toHaveLength(1));
     expect(dateField()).toHaveValue("12/06/2027");
-    expect(cards()).toHaveLength(1);
     expect(within(cards()[0]).getByText("12 juin 2027 · 15:45")).toBeInTheDocument();
     expect(screen.getByRole("button", { name: "TOUTES LES DATES" })).toBeInTheDocument();
     const saved = stored().appointments.filter((a) => a.date === "2027-06-12");
@@ -197,12 +175,12 @@ describe("AppointmentsScreen planning", () => {
 
   test("a name of blanks is refused with the alert and nothing is saved", async () => {
     const { user } = await openForm();
-    const before = localStorage.getItem(DB_KEY);
+    const before = storedText();
     await user.type(screen.getByPlaceholderText("Ex : NOMENY Luc"), "   ");
     await user.click(screen.getByRole("button", { name: "ENREGISTRER" }));
     expect(dialogText()).toBe("Veuillez saisir le nom et prénoms du patient.");
     expect(screen.getByText("Planifier un premier rendez-vous")).toBeInTheDocument();
-    expect(localStorage.getItem(DB_KEY)).toBe(before);
+    expect(storedText()).toBe(before);
   });
 
   test("a failed planning shows its message and keeps what was typed", async () => {
@@ -217,11 +195,11 @@ describe("AppointmentsScreen planning", () => {
 
   test.each(["ANNULER", "Fermer"])("%s closes the form without saving", async (button) => {
     const { user } = await openForm();
-    const before = localStorage.getItem(DB_KEY);
+    const before = storedText();
     await user.type(screen.getByPlaceholderText("Ex : NOMENY Luc"), "Bako");
     await user.click(screen.getByRole("button", { name: button }));
     expect(screen.queryByText("Planifier un premier rendez-vous")).toBeNull();
-    expect(localStorage.getItem(DB_KEY)).toBe(before);
+    expect(storedText()).toBe(before);
   });
 });
 
@@ -273,11 +251,11 @@ describe("FollowUpScreen", () => {
     expect(screen.queryByRole("button", { name: "PLANIFIER" })).toBeNull();
 
     await user.type(dateField(), "01042026");
-    expect(cards()).toHaveLength(1);
+    await waitFor(() => expect(cards()).toHaveLength(1));
     expect(cardOf("Hery Zo")).toBeInTheDocument();
     expect(where()).toBe("/follow-up");
     await user.clear(dateField());
-    expect(cards()).toHaveLength(2);
+    await waitFor(() => expect(cards()).toHaveLength(2));
 
     await user.type(search(), "premier");
     expect(screen.getByText("Aucun rendez-vous de suivi pour cette recherche.")).toBeInTheDocument();
@@ -287,7 +265,7 @@ describe("FollowUpScreen", () => {
     seed();
     const { user } = open("/follow-up");
     await user.click(within(await waitFor(() => cardOf("Hery Zo"))).getByRole("button", { name: "Consulter" }));
-    expect(where()).toBe("/consultations?patientNom=Hery%20Zo&appointmentId=s-2&suivi=1");
+    await waitForAddress("/consultations?patientNom=Hery%20Zo&appointmentId=s-2&suivi=1");
   });
 
   test("starts without filter or search when shown again", async () => {

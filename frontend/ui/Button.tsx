@@ -10,11 +10,16 @@ const BASE =
   "disabled:cursor-not-allowed disabled:opacity-50";
 
 const VARIANTS: Record<ButtonVariant, string> = {
-  primary: "bg-accent text-white shadow-[0_4px_0_#5D3F28] border-muted/20",
-  secondary: "bg-line text-white shadow-[0_4px_0_#2A2A2A] border-white/10",
-  danger: "bg-red-600 text-white shadow-[0_4px_0_#7f1d1d] border-red-400/20",
-  success: "bg-green-600 text-white shadow-[0_4px_0_#14532d] border-green-400/20",
+  primary: "bg-accent text-white shadow-[0_4px_0_var(--color-accent-shadow)] border-muted/20",
+  secondary: "bg-line text-white shadow-[0_4px_0_var(--color-line-shadow)] border-white/10",
+  danger: "bg-red-600 text-white shadow-[0_4px_0_var(--color-danger-shadow)] border-red-400/20",
+  success: "bg-green-600 text-white shadow-[0_4px_0_var(--color-success-shadow)] border-green-400/20",
 };
+
+/** The classes of a `Button` of that variant, the caller's last. */
+export function buttonClass(variant: ButtonVariant = "primary", className = ""): string {
+  return `${BASE} ${VARIANTS[variant] ?? VARIANTS.primary} ${className}`.trim();
+}
 
 /**
  * The push button of every screen. It sets no `type`: like a plain button, one
@@ -22,7 +27,7 @@ const VARIANTS: Record<ButtonVariant, string> = {
  */
 export function Button({ children, variant = "primary", className = "", ...rest }: ButtonProps) {
   return (
-    <button {...rest} className={`${BASE} ${VARIANTS[variant] ?? VARIANTS.primary} ${className}`.trim()}>
+    <button {...rest} className={buttonClass(variant, className)}>
       {children}
     </button>
   );

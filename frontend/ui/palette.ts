@@ -16,8 +16,17 @@ export const palette = {
   lineDark: "#1A1A1A",
   accent: "#8B5E3C",
   accentShadow: "#5D3F28",
+  /** Pressed-shadow of the secondary button. */
+  lineShadow: "#2A2A2A",
+  /** Pressed-shadows of the danger and success buttons. */
+  dangerShadow: "#7F1D1D",
+  successShadow: "#14532D",
   gold: "#D4A373",
   muted: "#A08573",
+  /** The message dialog: the veil over the page, the card's shadow, the buttons' edge. */
+  dialogVeil: "#000000B3",
+  dialogShadow: "#00000073",
+  dialogEdge: "#FFFFFF1F",
 } as const;
 
 export type PaletteRole = keyof typeof palette;

@@ -1,13 +1,10 @@
-import { beforeAll, beforeEach, describe, expect, test, vi } from "vitest";
+import { beforeAll, beforeEach, describe, expect, test } from "vitest";
 import { ACCOUNT_MESSAGES as M, accountOperations as api, type RegisterInput } from "./accounts";
 import { ClinicApi } from "../clinicApi";
 import type { UserAccount } from "../document/model";
 import { todayIso } from "../document/rules";
 import { legacyHashSecret } from "./secrets";
 import { readSession, readUsers, resetStoreForTests, STORAGE_KEYS } from "../store/store";
-
-// Keys are derived at full strength here; a loaded two-core machine takes its time.
-vi.setConfig({ testTimeout: 30_000, hookTimeout: 30_000 });
 
 const RIVO: RegisterInput = {
   nomComplet: "  Rivo Andrianina ",

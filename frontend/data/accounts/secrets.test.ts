@@ -3,9 +3,6 @@ import { describe, expect, test, vi } from "vitest";
 import { normalizeIdentity } from "../document/rules";
 import { constantTimeEqual, deriveSecret, legacyHashSecret, needsRehash, PBKDF2_ITERATIONS, verifySecret } from "./secrets";
 
-// Keys are derived at full strength here; a loaded two-core machine takes its time.
-vi.setConfig({ testTimeout: 30_000 });
-
 /** The older accounts' hash written straight from its definition, in exact integers. */
 function legacyReference(text: string): string {
   const joined = "sobrevanti-cudrexy::" + normalizeIdentity(text);

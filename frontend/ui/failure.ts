@@ -1,0 +1,8 @@
+/**
+ * What a screen shows for a failed operation: the message of an error raised
+ * by the page, else the screen's own text (a bare text answered by the host,
+ * an error without a message, anything else thrown).
+ */
+export function failureMessage(error: unknown, fallback: string): string {
+  return error instanceof Error && error.message ? error.message : fallback;
+}

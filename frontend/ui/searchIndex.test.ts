@@ -1,0 +1,47 @@
+import { describe, expect, test } from "vitest";
+import { renderHook } from "@testing-library/react";
+import { buildSearchIndex, searchRows, searchTextOf, useSearchedRows } from "./searchIndex";
+
+type Row = { id: string; nom: string; prenom?: string; age: number; telephone?: string | null };
+
+const ROWS: Row[] = [
+  { id: "1", nom: "Rakoto", prenom: "Héry", age: 34, telephone: "034 00 000 00" },
+  { id: "2", nom: "Rasoa", age: 0 },
+  { id: "3", nom: "Père Noël", prenom: "", age: 70, telephone: null },
+];
+const fieldsOf = (row: Row) => [row.nom, row.prenom, row.age, row.telephone];
+const index = buildSearchIndex(ROWS, fieldsOf);
+const ids = (rows: readonly Row[]) => rows.map((row) => row.id);
+
+describe("search index", () => {
+  test("a row's text is its fields joined and normalised, a missing one as empty", () => {
+    expect(index.texts).toEqual(["rakoto hery 34 034 00 000 00", "rasoa 0", "pere noel 70"]);
+    expect(searchTextOf(["A", undefined, "b"])).toBe("a b");
+  });
+
+  test.each([
+    ["HERY", ["1"]],
+    ["034-00", ["1"]],
+    ["ra", ["1", "2"]],
+    ["pere", ["3"]],
+    ["0", ["1", "2", "3"]],
+    ["introuvable", []],
+  ])("%j finds %j", (query, expected) => {
+    expect(ids(searchRows(index, query))).toEqual(expected);
+  });
+
+  test.each(["", "   ", " -- "])("a query %j that normalises to nothing keeps the list itself", (query) => {
+    expect(searchRows(index, query)).toBe(ROWS);
+  });
+
+  test("the hook builds the index once per list and filters per query", () => {
+    let built = 0;
+    const counted = (row: Row) => (built++, fieldsOf(row));
+    const { result, rerender } = renderHook(({ query }) => useSearchedRows(ROWS, counted, query), { initialProps: { query: "" } });
+    expect(result.current).toBe(ROWS);
+    rerender({ query: "rasoa" });
+    rerender({ query: "rakoto" });
+    expect(ids(result.current)).toEqual(["1"]);
+    expect(built).toBe(ROWS.length);
+  });
+});
