@@ -7,9 +7,7 @@ namespace host {
 
 void register_handlers(shell::Builder& builder, std::shared_ptr<std::atomic<bool>> close_approved) {
   builder.command_handler(commands::command_handler);
-  builder.on_window_event([close_approved = std::move(close_approved)](shell::Window& window, shell::WindowEvent& event) {
-    close_guard::close_guard(*close_approved, window, event);
-  });
+  builder.on_window_event(close_guard::CloseGuard(std::move(close_approved)));
 }
 
 }  // namespace host

@@ -9,7 +9,7 @@
 
 namespace host {
 
-// Registers commands::command_handler and close_guard::close_guard, which
+// Registers commands::command_handler and close_guard::CloseGuard, which
 // keeps the second reference to `close_approved` for the life of the builder's
 // application.
 void register_handlers(shell::Builder& builder, std::shared_ptr<std::atomic<bool>> close_approved);
