@@ -8,7 +8,7 @@ import { performance } from "node:perf_hooks";
 import { ClinicApi } from "../frontend/data/clinicApi";
 import { readDatabase, writeDatabase } from "../frontend/data/store/database";
 import { COLLECTION_KEYS } from "../frontend/data/store/held";
-import { adoptHostAnswer, ensureInitialized, heldDatabase, heldStateText, isHostMode, settleSaves } from "../frontend/data/store/store";
+import { ensureInitialized, heldDatabase, heldStateText, isHostMode, resetStoreForTests, settleSaves } from "../frontend/data/store/store";
 import { generateDocument, SIZES } from "./generate";
 
 export interface BenchCase {
@@ -101,6 +101,13 @@ withOrder.purchaseOrders.unshift({
   total: 125_000,
 });
 
+/** The first load as the page runs it, to the first screen's reads. */
+const loadToAppointments = async () => {
+  resetStoreForTests();
+  await ensureInitialized();
+  await ClinicApi.getAppointments();
+};
+
 /** Puts the document back, its saved text written, so that a run starts as the one before. */
 const restart = async (database = clinic) => {
   writeDatabase(database);
@@ -124,11 +131,13 @@ const wholeText = async () => {
 };
 
 const cases: BenchCase[] = [
+  // What the start needs: the stored text laid out, the lists of the first screen read.
+  { name: "first load, to the appointments read", before: () => settleSaves(), run: () => loadToAppointments() },
   {
-    name: "first load: the stored text adopted, every collection read",
+    name: "first load, then every other collection read",
     before: () => settleSaves(),
-    run: () => {
-      adoptHostAnswer(storedText);
+    run: async () => {
+      await loadToAppointments();
       readEverything();
     },
   },
@@ -152,11 +161,29 @@ const cases: BenchCase[] = [
   { name: "saved text after addAppointment", before: afterAppointment, run: () => wholeText() },
   { name: "saved text after addConsultation", before: afterConsultation, run: () => wholeText() },
   {
-    name: "saved text of a document just loaded (no text kept yet)",
+    name: "saved text of a document just loaded, every collection read",
     before: async () => {
       await settleSaves();
-      adoptHostAnswer(storedText);
+      await loadToAppointments();
       readEverything();
+    },
+    run: () => wholeText(),
+  },
+  {
+    name: "saved text after addAppointment on a document just loaded",
+    before: async () => {
+      await settleSaves();
+      await loadToAppointments();
+      void ClinicApi.addAppointment({ patientNom: "Rabe Soa", date: "2025-01-02", heure: "08:30" });
+    },
+    run: () => wholeText(),
+  },
+  {
+    name: "saved text after addConsultation on a document just loaded",
+    before: async () => {
+      await settleSaves();
+      await loadToAppointments();
+      void ClinicApi.addConsultation(visit);
     },
     run: () => wholeText(),
   },

@@ -23,7 +23,6 @@ import {
 } from "../document/normalizers";
 import { ageFromBirthDate } from "../document/rules";
 import { asRecord, compareText, deepFreeze, isJsonObject, jsonCopy, listOf, setOwn } from "../document/values";
-import { now } from "./slices";
 
 export const COLLECTION_KEYS = [
   "patients",
@@ -37,6 +36,7 @@ export const COLLECTION_KEYS = [
   "payments",
 ] as const;
 export type CollectionKey = (typeof COLLECTION_KEYS)[number];
+
 const KNOWN_KEYS: ReadonlySet<string> = new Set(["settings", ...COLLECTION_KEYS]);
 
 /** The lists of the same read that some records are read with. */
@@ -115,16 +115,21 @@ function inReadOrder(key: CollectionKey, records: object[]): object[] {
   return records;
 }
 
-/** One collection: read records, or the stored ones still to read. */
+/**
+ * One collection: read records, or the stored ones still to read. A list not
+ * read yet is saved as it was stored: a read of that text gives the records
+ * the list would give (medications excepted, see settledRecord), so a
+ * collection nobody needs is never read at all.
+ */
 export class HeldList {
   private constructor(
     private readonly key: CollectionKey,
     private done: readonly object[] | undefined,
-    private pending: { raw: unknown[]; next: number; out: object[]; lists: ReadWith } | undefined,
+    private stored: { raw: unknown[]; lists: ReadWith } | undefined,
   ) {}
 
   static stored(key: CollectionKey, raw: unknown[], lists: ReadWith): HeldList {
-    return new HeldList(key, undefined, { raw, next: 0, out: [], lists });
+    return new HeldList(key, undefined, { raw, lists });
   }
 
   static read(key: CollectionKey, records: readonly object[]): HeldList {
@@ -132,30 +137,32 @@ export class HeldList {
   }
 
   get complete(): boolean {
-    return this.pending === undefined;
+    return this.stored === undefined;
   }
 
-  /** Reads stored records until the deadline (a `performance.now()` time); true once all are read. */
-  step(deadline: number): boolean {
-    const pending = this.pending;
-    if (!pending) return true;
-    const { raw, out, lists } = pending;
-    // Medications are few, and the one rule that can read a saved record anew.
-    const read = this.key === "medications" ? settledRecord : readRecord;
-    while (pending.next < raw.length) {
-      out.push(read(this.key, raw[pending.next], lists));
-      pending.next++;
-      if ((pending.next & 63) === 0 && now() >= deadline) return false;
-    }
-    this.done = inReadOrder(this.key, out);
-    this.pending = undefined;
-    return true;
+  /** The stored records while the list is not read, as a save sends them. */
+  get unread(): readonly unknown[] | undefined {
+    return this.key === "medications" ? undefined : this.stored?.raw;
   }
 
   /** Every record, read now if they were not yet. Never handed out: callers get copies. */
   records(): readonly object[] {
-    this.step(Infinity);
+    if (this.stored) {
+      const { raw, lists } = this.stored;
+      // Medications are few, and the one rule that can read a saved record anew.
+      const read = this.key === "medications" ? settledRecord : readRecord;
+      this.done = inReadOrder(
+        this.key,
+        raw.map((record) => read(this.key, record, lists)),
+      );
+      this.stored = undefined;
+    }
     return this.done!;
+  }
+
+  /** The list as it is held, as a save sends it. */
+  heldForm(): unknown[] {
+    return (this.unread ?? this.records()).slice();
   }
 }
 
@@ -292,10 +299,10 @@ function writtenList(key: CollectionKey, records: readonly unknown[], context: R
   return HeldList.read(key, inReadOrder(key, out));
 }
 
-/** The held database as one plain value, every collection read (for the JSON backup and tests). */
+/** The held database as one plain value, each list in its held form: what a save sends. */
 export function plainOf(held: HeldDatabase): ClinicDatabase {
   const db: Record<string, unknown> = { settings: held.settings };
-  for (const key of COLLECTION_KEYS) db[key] = held.lists[key].records().slice();
+  for (const key of COLLECTION_KEYS) db[key] = held.lists[key].heldForm();
   for (const [key, value] of held.extras) setOwn(db, key, value);
   return db as unknown as ClinicDatabase;
 }

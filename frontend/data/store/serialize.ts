@@ -14,23 +14,25 @@ import { nextTask, now, sliceDeadline } from "./slices";
 const CHUNK_RECORDS = 512;
 
 interface Chunk {
-  readonly records: readonly object[];
+  readonly records: readonly unknown[];
   /** The records' JSON texts joined by ",". */
   readonly text: string;
 }
 
 interface Built {
   readonly list: HeldList;
+  /** Built from its stored records, before the list was read. */
+  readonly unread: boolean;
   readonly chunks: readonly Chunk[];
   /** Each chunk by its first record. */
-  readonly byFirst: ReadonlyMap<object, Chunk>;
+  readonly byFirst: ReadonlyMap<unknown, Chunk>;
 }
 
 // The chunks of the version of each collection whose text was built last.
 const lastBuilt = new Map<CollectionKey, Built>();
 
 /** True when the run of records at `start` is the chunk's, in order. */
-function startsWith(records: readonly object[], start: number, chunk: Chunk): boolean {
+function startsWith(records: readonly unknown[], start: number, chunk: Chunk): boolean {
   const run = chunk.records;
   if (start + run.length > records.length) return false;
   for (let i = 0; i < run.length; i++) if (records[start + i] !== run[i]) return false;
@@ -38,7 +40,7 @@ function startsWith(records: readonly object[], start: number, chunk: Chunk): bo
 }
 
 /** Writes the records' texts into new chunks, a slice at a time. */
-async function writeChunks(records: readonly object[], into: Chunk[]): Promise<void> {
+async function writeChunks(records: readonly unknown[], into: Chunk[]): Promise<void> {
   let deadline = sliceDeadline();
   for (let start = 0; start < records.length; start += CHUNK_RECORDS) {
     const run = records.slice(start, start + CHUNK_RECORDS);
@@ -67,7 +69,7 @@ const building = new WeakMap<HeldList, Promise<readonly Chunk[]>>();
 
 function chunksOf(key: CollectionKey, list: HeldList): Promise<readonly Chunk[]> {
   const before = lastBuilt.get(key);
-  if (before?.list === list) return Promise.resolve(before.chunks);
+  if (before?.list === list && before.unread === (list.unread !== undefined)) return Promise.resolve(before.chunks);
   let pending = building.get(list);
   if (!pending) {
     pending = buildChunks(key, list, before);
@@ -77,19 +79,20 @@ function chunksOf(key: CollectionKey, list: HeldList): Promise<readonly Chunk[]>
 }
 
 async function buildChunks(key: CollectionKey, list: HeldList, before: Built | undefined): Promise<readonly Chunk[]> {
-  while (!list.step(sliceDeadline())) await nextTask();
-  const records = list.records();
+  // A list nobody has read is sent as it was stored: it is not read for a save.
+  const unread = list.unread;
+  const records = unread ?? list.records();
   const chunks: Chunk[] = [];
-  let fresh: object[] = [];
+  let fresh: unknown[] = [];
   let deadline = sliceDeadline();
   for (let i = 0; i < records.length; ) {
-    const kept = before?.byFirst.get(records[i]!);
+    const kept = before?.byFirst.get(records[i]);
     if (kept && startsWith(records, i, kept)) {
       await writeChunks(fresh, chunks);
       fresh = [];
       chunks.push(kept);
       i += kept.records.length;
-    } else fresh.push(records[i++]!);
+    } else fresh.push(records[i++]);
     if (now() >= deadline) {
       await nextTask();
       deadline = sliceDeadline();
@@ -97,7 +100,7 @@ async function buildChunks(key: CollectionKey, list: HeldList, before: Built | u
   }
   await writeChunks(fresh, chunks);
   const built = merged(chunks);
-  lastBuilt.set(key, { list, chunks: built, byFirst: new Map(built.map((chunk) => [chunk.records[0]!, chunk])) });
+  lastBuilt.set(key, { list, unread: unread !== undefined, chunks: built, byFirst: new Map(built.map((chunk) => [chunk.records[0], chunk])) });
   return built;
 }
 
@@ -115,15 +118,4 @@ export async function stateText(held: HeldDatabase, users: unknown, session: unk
   for (const key of COLLECTION_KEYS) text += `,"${key}":${await listText(key, held.lists[key])}`;
   for (const [key, value] of held.extras) text += `,${JSON.stringify(key)}:${JSON.stringify(value)}`;
   return `${text}},"users":${JSON.stringify(users)},"session":${JSON.stringify(session)}}`;
-}
-
-/**
- * Reads every record and writes the collections' texts ahead of the first
- * save, in slices, while `wanted()` holds.
- */
-export async function prepareTexts(held: HeldDatabase, wanted: () => boolean): Promise<void> {
-  for (const key of COLLECTION_KEYS) {
-    if (!wanted()) return;
-    await chunksOf(key, held.lists[key]);
-  }
 }

@@ -9,25 +9,31 @@ export const now = (): number => (typeof performance === "undefined" ? Date.now(
 /** When the slice that starts now must end. */
 export const sliceDeadline = (): number => now() + SLICE_MS;
 
-let channel: MessageChannel | undefined;
 const waiting: (() => void)[] = [];
+const TASK_MESSAGE = "tessaroune:next-task";
+let post: (() => void) | undefined;
 
 /**
- * Resolves in a new task. A message to ourselves, not a timer: nested timers
- * are held back by a few milliseconds each, which adds up over hundreds of
- * slices.
+ * Resolves in a new task: a message the page posts to itself. Not a timer
+ * (nested timers are held back by a few milliseconds each, which adds up over
+ * hundreds of slices), nor a MessageChannel, whose every message makes a
+ * round trip between the web view's processes.
  */
 export function nextTask(): Promise<void> {
-  if (typeof MessageChannel === "undefined") return new Promise((resolve) => setTimeout(resolve, 0));
-  if (!channel) {
-    channel = new MessageChannel();
-    channel.port1.onmessage = () => waiting.shift()?.();
-    // Outside a page (tests, benchmarks), the port must not keep the process alive.
-    (channel.port1 as { unref?: () => void }).unref?.();
+  post ??= taskPoster();
+  const promise = new Promise<void>((resolve) => waiting.push(resolve));
+  post();
+  return promise;
+}
+
+function taskPoster(): () => void {
+  if (typeof window !== "undefined" && typeof window.postMessage === "function" && typeof window.addEventListener === "function") {
+    // Another page's message with these words would only let a slice start early.
+    window.addEventListener("message", (event) => {
+      if (event.data === TASK_MESSAGE) waiting.shift()?.();
+    });
+    return () => window.postMessage(TASK_MESSAGE, "*");
   }
-  const port = channel.port2;
-  return new Promise((resolve) => {
-    waiting.push(resolve);
-    port.postMessage(null);
-  });
+  // Outside a page (tests, benchmarks).
+  return () => setTimeout(() => waiting.shift()?.(), 0);
 }

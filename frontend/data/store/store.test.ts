@@ -8,6 +8,7 @@ import { UNREADABLE_REASON } from "../document/storedText";
 import { backupUnsavedMessage } from "../operations/settings";
 import {
   ensureInitialized,
+  heldDatabase,
   heldStateText,
   isHostMode,
   NOT_LOADED_MESSAGE,
@@ -420,6 +421,48 @@ describe("the held document", () => {
     expect(readDatabase().medications[0]!.stock).toBe(150);
     expect(readDatabase().patients.map((patient) => patient.id)).toEqual(["p1"]);
     expect(readUsers()).toEqual([account]);
+  });
+});
+
+describe("a loaded document's lists", () => {
+  const consultations = [{ id: "c1", date: "2025-01-05", patientNom: "Rabe", traitements: "Grippe", libre: { n: 1 } }];
+  const document = {
+    db: { patients: [{ id: "p1", nom: "Rabe" }], appointments: [{ id: "a1", patientNom: "Rabe", date: "2025-02-01", heure: "08:00" }], consultations },
+    users: [account],
+    session: "u1",
+  };
+
+  it("are read when first needed; one nobody read is saved as it was stored", async () => {
+    const stored = JSON.stringify(document);
+    const host = statefulHost(stored);
+    await ensureInitialized();
+    rename("Un");
+    await settleSaves();
+    expect(heldDatabase().lists.consultations.complete).toBe(false);
+    const payload = host.calls.at(-1)!.args.payload as string;
+    expect(payload).toContain(`"consultations":${JSON.stringify(consultations)}`);
+    expect(payload).toBe(JSON.stringify(snapshotState()));
+    // Read when first asked for, as the read rules give it.
+    expect(readDatabase().consultations[0]).toMatchObject({ id: "c1", traitements: "Grippe", statut: "Consulté", imcAuto: 0 });
+  });
+
+  it("once read are saved as read (a record stored without its id keeps the one it was read with)", async () => {
+    const host = statefulHost(JSON.stringify({ ...document, db: { ...document.db, appointments: [{ patientNom: "Sans id", date: "2025-02-01" }] } }));
+    await ensureInitialized();
+    const [appointment] = await ClinicApi.getAppointments();
+    rename("Un");
+    await settleSaves();
+    expect(host.saves().at(-1)!.db.appointments).toEqual([appointment]);
+  });
+
+  it("of a document another program indented are saved compact, a list nobody read as it was stored", async () => {
+    const host = statefulHost(`\uFEFF${JSON.stringify(document, null, 2)}`);
+    await ensureInitialized();
+    rename("Un");
+    await settleSaves();
+    const payload = host.calls.at(-1)!.args.payload as string;
+    expect(payload).toBe(JSON.stringify(snapshotState()));
+    expect(payload).toContain(`"consultations":${JSON.stringify(consultations)}`);
   });
 });
 

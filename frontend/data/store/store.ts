@@ -12,7 +12,8 @@ import { readStoredText, type StoredText } from "../document/storedText";
 import { isJsonObject, type JsonObject } from "../document/values";
 import { heldAfterWrite, heldOnDay, holdStored, localDay, plainOf, type HeldDatabase } from "./held";
 import { failureText, SaveQueue } from "./saves";
-import { prepareTexts, stateText } from "./serialize";
+import { stateText } from "./serialize";
+import { nextTask } from "./slices";
 
 export { SAVE_FAILED_MESSAGE } from "./saves";
 
@@ -70,11 +71,13 @@ function freshState(): StoreState {
     session: undefined,
     pendingLoad: undefined,
     notice: "",
-    // Takes the state at the call (the held values never change in place), then builds its text in slices.
+    // Takes the state at the call (the held values never change in place),
+    // lets the page first show what the change did, then builds the text in slices.
     saves: new SaveQueue(async () => {
       const held = fresh.held!;
       const users = fresh.users ?? [];
       const session = fresh.session ?? null;
+      await nextTask();
       const payload = await stateText(held, users, session);
       await invokeHost("save_app_state", { payload });
     }),
@@ -83,13 +86,9 @@ function freshState(): StoreState {
 }
 
 let state = freshState();
-/** Counts adoptions: work on an adopted document stops once another is adopted. */
-let adoptions = 0;
-const PREPARE_DELAY_MS = 500;
 
 /** Forgets everything held, as a new page would. For tests only. */
 export function resetStoreForTests(): void {
-  adoptions++;
   state = freshState();
 }
 
@@ -171,7 +170,6 @@ export function storeDatabase(db: ClinicDatabase): void {
 /** Takes a loaded or restored document as the held state, filling gaps from browser storage. */
 export function adoptState(document: unknown): void {
   const doc = isJsonObject(document) ? document : {};
-  adoptions++;
   const database = isJsonObject(doc.db) ? doc.db : readBrowserDatabase();
   state.held = holdStored(database, isJsonObject(database) ? database.settings : undefined);
   state.users = Array.isArray(doc.users) ? (doc.users as UserAccount[]) : readBrowserUsers();
@@ -187,10 +185,6 @@ function adoptHostDocument(document: JsonObject): void {
   state.initialized = true;
   state.hostBacked = true;
   state.saves.matchHost();
-  const held = state.held!;
-  const adoption = adoptions;
-  // Ahead of the first save, once the first screen is shown; a later adoption stops it.
-  setTimeout(() => void prepareTexts(held, () => adoptions === adoption), PREPARE_DELAY_MS);
 }
 
 /**
