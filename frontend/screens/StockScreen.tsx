@@ -74,7 +74,7 @@ export function StockScreen() {
   return (
     <div className="space-y-6">
       <ScreenHeading title={STOCK_TEXTS.title} line={STOCK_TEXTS.line}>
-        <Button type="button" onClick={() => setCreating(true)}>
+        <Button type="button" onClick={() => setCreating(true)} className="whitespace-nowrap">
           <CirclePlus size={16} />
           NOUVEAU MÉDICAMENT
         </Button>
@@ -89,7 +89,7 @@ export function StockScreen() {
       <Panel
         icon={Boxes}
         title="Médicaments en stock"
-        actions={<SearchField value={search} onChange={setSearch} placeholder={STOCK_TEXTS.search} className="w-full sm:w-80" />}
+        actions={<SearchField value={search} onChange={setSearch} placeholder={STOCK_TEXTS.search} className="w-full sm:w-md" />}
       >
         {lists && (
           <div className="grid grid-cols-1 gap-4 md:grid-cols-2 xl:grid-cols-3">
@@ -155,7 +155,7 @@ const NONE: never[] = [];
 /** A counter; its value is null while the lists are being read. */
 function Tile({ title, value, alert = false }: { title: string; value: number | null; alert?: boolean }) {
   return (
-    <div className="rounded-2xl border border-line-dark border-l-4 border-l-accent bg-panel p-4 shadow-xl">
+    <div className="rounded-xl border border-line-dark border-l-4 border-l-accent bg-panel p-4 shadow-xl">
       <div className="text-[10px] font-bold tracking-wider text-muted uppercase">{title}</div>
       <div className={`mt-1 text-3xl font-bold ${alert ? "text-red-400" : "text-white"}`}>{value ?? "…"}</div>
     </div>
@@ -171,8 +171,10 @@ const MedicationCard = memo(function MedicationCard({
   onAdd: (medication: Medication) => void;
   onDelete: (medication: Medication) => Promise<void>;
 }) {
+  // A card out of view is neither laid out nor painted until it is scrolled to:
+  // with hundreds of medications, that layout was most of the screen's first display.
   return (
-    <article className="flex flex-col gap-3 rounded-xl border border-line bg-field p-4 shadow-lg">
+    <article className="flex flex-col gap-3 rounded-xl border border-line bg-field p-4 shadow-lg [contain-intrinsic-size:auto_230px] [content-visibility:auto]">
       <div className="flex items-start justify-between gap-2">
         <div className="min-w-0">
           <div className="font-bold break-words text-white">{medication.nom}</div>
@@ -188,7 +190,7 @@ const MedicationCard = memo(function MedicationCard({
         <CardLine label="Expiration :">{medication.dateExpiration || "-"}</CardLine>
         <CardLine label="Prix achat :">{formatAriary(medication.prixAchat ?? 0)}</CardLine>
       </dl>
-      <div className="mt-auto flex gap-2">
+      <div className="mt-auto flex flex-wrap gap-2">
         <TintButton tone="blue" onClick={() => onAdd(medication)}>
           Ajouter stock
         </TintButton>

@@ -69,10 +69,16 @@ function Field({ label, children }: { label: string; children: ReactNode }) {
 }
 
 /** A figure of the add-stock form that the user reads but does not type. */
-function Shown({ label, name, value }: { label: string; name: string; value: string | number }) {
+function Shown({ label, name, value, live = false }: { label: string; name: string; value: string | number; live?: boolean }) {
   return (
     <Field label={label}>
-      <input name={name} value={value} readOnly tabIndex={-1} className="input-dark opacity-80" />
+      <input
+        name={name}
+        value={value}
+        readOnly
+        tabIndex={-1}
+        className={`input-dark cursor-default bg-line-dark/50 ${live ? "font-bold text-green-400" : "text-muted"}`}
+      />
     </Field>
   );
 }
@@ -190,8 +196,8 @@ export function AddStockModal({ medication, onClose, onDone }: FormProps & { med
               />
             </Field>
             <Shown label="Unités par conditionnement" name="unitesParConditionnement" value={unitsPerPackage(medication)} />
-            <Shown label="Unités ajoutées" name="quantite" value={added} />
-            <Shown label="Nouveau stock" name="stockApres" value={after} />
+            <Shown label="Unités ajoutées" name="quantite" value={added} live />
+            <Shown label="Nouveau stock" name="stockApres" value={after} live />
           </div>
         </ModalBody>
         <ModalFooter>
