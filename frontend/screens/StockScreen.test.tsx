@@ -229,24 +229,18 @@ describe("new medication", () => {
     expect(stored().stockMovements).toEqual([]);
   });
 
-  test("a type of blanks is refused; the form stays open with what was typed and nothing is stored", async () => {
+  test.each([
+    ["a type of blanks is refused", "   ", null, "Veuillez saisir le type du médicament."],
+    ["a failed creation shows the fallback text", "Soluté", "SQLITE_FULL", "Création impossible."],
+  ])("%s; the form stays open with what was typed and nothing is stored", async (_, type, failure, text) => {
+    if (failure) vi.spyOn(ClinicApi, "addMedication").mockRejectedValue(failure);
     const { user } = await openForm();
     await user.type(field("nom"), "Sérum");
-    await user.type(field("typeMedicament"), "   ");
+    await user.type(field("typeMedicament"), type);
     await user.click(screen.getByRole("button", { name: "ENREGISTRER STOCK" }));
-    await waitFor(() => expect(dialogText()).toBe("Veuillez saisir le type du médicament."));
+    await waitFor(() => expect(dialogText()).toBe(text));
     expect(field("nom")).toHaveValue("Sérum");
     expect(stored().medications).toHaveLength(3);
-  });
-
-  test("a failed creation shows the fallback text and keeps the form", async () => {
-    vi.spyOn(ClinicApi, "addMedication").mockRejectedValue("SQLITE_FULL");
-    const { user } = await openForm();
-    await user.type(field("nom"), "Sérum");
-    await user.type(field("typeMedicament"), "Soluté");
-    await user.click(screen.getByRole("button", { name: "ENREGISTRER STOCK" }));
-    await waitFor(() => expect(dialogText()).toBe("Création impossible."));
-    expect(field("nom")).toHaveValue("Sérum");
   });
 
   test("closing discards what was typed; the next opening starts afresh", async () => {

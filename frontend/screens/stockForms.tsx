@@ -130,16 +130,16 @@ export function NewMedicationModal({ onClose, onDone }: FormProps) {
               <input name="uniteStock" defaultValue="boîte" placeholder="Ex : plaquette, bouteille, boîte" className="input-dark" />
             </Field>
             <Field label="Nombre de conditionnements">
-              <input name="nombreConditionnements" type="number" min={0} step={1} required defaultValue="0" className="input-dark" />
+              <input name="nombreConditionnements" type="number" min={0} step={1} required defaultValue="0" className="input-dark scheme-dark" />
             </Field>
             <Field label="Unités délivrables par conditionnement">
-              <input name="unitesParConditionnement" type="number" min={1} step={1} required defaultValue="1" className="input-dark" />
+              <input name="unitesParConditionnement" type="number" min={1} step={1} required defaultValue="1" className="input-dark scheme-dark" />
             </Field>
             <Field label="Unité délivrée au patient">
               <input name="uniteVente" defaultValue="unité" placeholder="Ex : comprimé, ml, sachet" className="input-dark" />
             </Field>
             <Field label="Prix d'achat par unité (facultatif)">
-              <input name="prixAchat" type="number" min={0} step={1} defaultValue="0" className="input-dark" />
+              <input name="prixAchat" type="number" min={0} step={1} defaultValue="0" className="input-dark scheme-dark" />
             </Field>
           </div>
           <p className="rounded-xl border border-line bg-line-dark/60 p-3 text-xs text-muted">{NEW_MEDICATION.note}</p>
@@ -192,7 +192,7 @@ export function AddStockModal({ medication, onClose, onDone }: FormProps & { med
                 autoFocus
                 value={packages}
                 onChange={(e) => setPackages(e.target.value)}
-                className="input-dark"
+                className="input-dark scheme-dark"
               />
             </Field>
             <Shown label="Unités par conditionnement" name="unitesParConditionnement" value={unitsPerPackage(medication)} />
