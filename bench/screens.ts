@@ -27,6 +27,12 @@ const SCREENS: ScreenCase[] = [
     ready: "article",
     search: { field: 'input[placeholder="Recherche instantanée par nom..."]', key: "r" },
   },
+  {
+    name: "stock",
+    path: "/stock",
+    ready: "article",
+    search: { field: 'input[placeholder="Recherche médicament, type, traitement..."]', key: "2" },
+  },
 ];
 
 const RUNS = Number(process.env.BENCH_RUNS ?? 5);

@@ -5,6 +5,7 @@ import { AppLayout } from "./AppLayout";
 import { AppointmentsScreen } from "../screens/AppointmentsScreen";
 import { FollowUpScreen } from "../screens/FollowUpScreen";
 import { SettingsScreen } from "../screens/SettingsScreen";
+import { StockScreen } from "../screens/StockScreen";
 
 /**
  * Every screen's address, in one table. A route whose screen is not built yet
@@ -14,7 +15,7 @@ export const SCREEN_ROUTES: { path: string; element: ReactNode }[] = [
   { path: "/patients", element: null },
   { path: "/appointments", element: <AppointmentsScreen /> },
   { path: "/consultations", element: null },
-  { path: "/stock", element: null },
+  { path: "/stock", element: <StockScreen /> },
   { path: "/suppliers", element: null },
   { path: "/purchase-orders", element: null },
   { path: "/follow-up", element: <FollowUpScreen /> },
