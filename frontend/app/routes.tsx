@@ -4,6 +4,7 @@ import type { PublicUser } from "../data/accounts/accounts";
 import { AppLayout } from "./AppLayout";
 import { AppointmentsScreen } from "../screens/AppointmentsScreen";
 import { FollowUpScreen } from "../screens/FollowUpScreen";
+import { PatientsScreen } from "../screens/PatientsScreen";
 import { SettingsScreen } from "../screens/SettingsScreen";
 
 /**
@@ -11,7 +12,7 @@ import { SettingsScreen } from "../screens/SettingsScreen";
  * has no element: the layout then shows an empty content area.
  */
 export const SCREEN_ROUTES: { path: string; element: ReactNode }[] = [
-  { path: "/patients", element: null },
+  { path: "/patients", element: <PatientsScreen /> },
   { path: "/appointments", element: <AppointmentsScreen /> },
   { path: "/consultations", element: null },
   { path: "/stock", element: null },
