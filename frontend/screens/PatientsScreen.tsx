@@ -35,7 +35,7 @@ const ROW_HEIGHT = 44;
 
 const headCell = "px-2 py-3 text-left text-[10px] font-bold uppercase tracking-wider text-muted";
 const cell = "truncate px-2 text-sm";
-const mono = "truncate px-2 font-mono text-xs";
+const mono = "truncate px-2 font-mono text-[11px]";
 
 export function PatientsScreen() {
   const [[patients, consultations, appointments], reload] = useLoaded(loadRegistry, EMPTY);
@@ -112,7 +112,7 @@ export function PatientsScreen() {
             value={registrySearch}
             onChange={setRegistrySearch}
             placeholder="Rechercher par nom, téléphone, adresse, prise en charge..."
-            className="w-full sm:w-96"
+            className="w-full lg:w-[32rem]"
           />
         }
       >
@@ -126,7 +126,7 @@ export function PatientsScreen() {
           empty={EMPTY_REGISTRY}
           head={
             <>
-              <th className={`${headCell} w-9`}>
+              <th className={`${headCell} w-8`}>
                 <input
                   type="checkbox"
                   aria-label="Cocher les patients affichés"
@@ -137,13 +137,13 @@ export function PatientsScreen() {
               </th>
               <th className={headCell}>Nom complet</th>
               <th className={`${headCell} w-36`}>Naissance / Âge</th>
-              <th className={`${headCell} w-12`}>Sexe</th>
-              <th className={`${headCell} w-28`}>Téléphone</th>
-              <th className={`${headCell} w-28`}>Prise en charge</th>
-              <th className={`${headCell} w-24`}>Date consultation</th>
+              <th className={`${headCell} w-10`}>Sexe</th>
+              <th className={`${headCell} w-26`}>Téléphone</th>
+              <th className={`${headCell} w-24`}>Prise en charge</th>
+              <th className={`${headCell} w-22`}>Date consultation</th>
               <th className={`${headCell} w-32`}>Date de suivi</th>
               <th className={headCell}>Adresse</th>
-              <th className={`${headCell} w-24 text-right`}>Actions</th>
+              <th className={`${headCell} w-22 text-right`}>Actions</th>
             </>
           }
           renderRow={(patient) => (
