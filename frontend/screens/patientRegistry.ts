@@ -67,26 +67,24 @@ export function patientDates(
     if (!found) index.set(key, (found = {}));
     return found;
   };
-  const tallies = (record: { patientId?: string; patientNom: string }) => {
-    const named = tally(byName, nameKey(record.patientNom));
-    return record.patientId ? [named, tally(byId, record.patientId)] : [named];
+  const note = (t: Tally, counted: number | undefined, next: string | undefined) => {
+    t.firstCounted ??= counted;
+    t.followUp = earlier(t.followUp, next);
+  };
+  const noteRecord = (record: { patientId?: string; patientNom: string }, counted: number | undefined, next: string | undefined) => {
+    note(tally(byName, nameKey(record.patientNom)), counted, next);
+    if (record.patientId) note(tally(byId, record.patientId), counted, next);
   };
 
   consultations.forEach((consultation, i) => {
-    const counted = consultation.statut !== "Annuler";
+    const counted = consultation.statut !== "Annuler" ? i : undefined;
     const next = consultation.prochainRendezVousDate
       ? `${consultation.prochainRendezVousDate} ${consultation.prochainRendezVousHeure || "08:00"}`
       : undefined;
-    if (!counted && !next) return;
-    for (const t of tallies(consultation)) {
-      if (counted) t.firstCounted ??= i;
-      t.followUp = earlier(t.followUp, next);
-    }
+    if (counted !== undefined || next !== undefined) noteRecord(consultation, counted, next);
   });
   for (const appointment of appointments) {
-    if (appointment.type !== "suivi") continue;
-    const when = `${appointment.date} ${appointment.heure}`;
-    for (const t of tallies(appointment)) t.followUp = earlier(t.followUp, when);
+    if (appointment.type === "suivi") noteRecord(appointment, undefined, `${appointment.date} ${appointment.heure}`);
   }
 
   return (patient) => {
