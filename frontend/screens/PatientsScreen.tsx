@@ -122,7 +122,7 @@ export function PatientsScreen() {
           rowHeight={ROW_HEIGHT}
           columns={10}
           maxHeight="calc(100vh - 16rem)"
-          className="min-w-[60rem] table-fixed"
+          className="min-w-[56rem] table-fixed"
           empty={EMPTY_REGISTRY}
           head={
             <>
@@ -132,13 +132,13 @@ export function PatientsScreen() {
                   aria-label="Cocher les patients affichés"
                   checked={ticks.allShown}
                   onChange={ticks.toggleShown}
-                  className="accent-accent"
+                  className="h-4 w-4 cursor-pointer accent-accent"
                 />
               </th>
               <th className={headCell}>Nom complet</th>
-              <th className={`${headCell} w-36`}>Naissance / Âge</th>
+              <th className={`${headCell} w-40`}>Naissance / Âge</th>
               <th className={`${headCell} w-10`}>Sexe</th>
-              <th className={`${headCell} w-26`}>Téléphone</th>
+              <th className={`${headCell} w-28`}>Téléphone</th>
               <th className={`${headCell} w-24`}>Prise en charge</th>
               <th className={`${headCell} w-22`}>Date consultation</th>
               <th className={`${headCell} w-32`}>Date de suivi</th>
@@ -184,7 +184,7 @@ function PatientRow({ patient, dates, ticked, onTick, onOpen }: PatientRowProps)
   return (
     <tr className="border-b border-line/60 hover:bg-white/5">
       <td className="px-2">
-        <input type="checkbox" aria-label={`Cocher ${name}`} checked={ticked} onChange={onTick} className="accent-accent" />
+        <input type="checkbox" aria-label={`Cocher ${name}`} checked={ticked} onChange={onTick} className="h-4 w-4 cursor-pointer accent-accent" />
       </td>
       <td className={`${cell} font-bold text-white`} title={name}>
         {name}
@@ -193,7 +193,9 @@ function PatientRow({ patient, dates, ticked, onTick, onOpen }: PatientRowProps)
         {patient.dateNaissance || "-"} · {patient.age} ans
       </td>
       <td className={cell}>{patient.sexe}</td>
-      <td className={mono}>{patient.telephone || "-"}</td>
+      <td className={mono} title={patient.telephone}>
+        {patient.telephone || "-"}
+      </td>
       <td className={cell} title={patient.priseEnChargePar}>
         {patient.priseEnChargePar || "-"}
       </td>
