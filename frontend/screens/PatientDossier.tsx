@@ -4,6 +4,7 @@
 import type { ChangeEvent, ReactNode } from "react";
 import { FileText, Upload } from "lucide-react";
 import type { Patient } from "../data/document/model";
+import { takeChosenFile } from "../ui/FilePickerButton";
 import { Modal, ModalBody } from "../ui/Modal";
 import { fullName, shownFiles, type PatientDates } from "./patientRegistry";
 
@@ -56,10 +57,7 @@ function MedicalCard({ patient }: { patient: Patient }) {
 function Documents({ patient, importNotice, onFile }: { patient: Patient; importNotice: string; onFile: (file: File) => void }) {
   const files = shownFiles(patient.preuves);
   const chosen = (event: ChangeEvent<HTMLInputElement>) => {
-    const input = event.currentTarget;
-    const file = input.files?.[0];
-    // Emptied, so that the same file chosen again is imported again.
-    input.value = "";
+    const file = takeChosenFile(event);
     if (file) onFile(file);
   };
   return (
