@@ -122,7 +122,7 @@ export function PatientsScreen() {
           rowHeight={ROW_HEIGHT}
           columns={10}
           maxHeight="calc(100vh - 16rem)"
-          className="min-w-[56rem] table-fixed"
+          className="min-w-[59rem] table-fixed"
           empty={EMPTY_REGISTRY}
           head={
             <>
