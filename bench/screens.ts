@@ -33,6 +33,13 @@ const SCREENS: ScreenCase[] = [
     ready: "article",
     search: { field: 'input[placeholder="Recherche médicament, type, traitement..."]', key: "2" },
   },
+  {
+    name: "patients",
+    path: "/patients",
+    // The rows' DOSSIER buttons: drawn only once the three lists have arrived.
+    ready: "tbody td:last-child button",
+    search: { field: 'input[placeholder="Rechercher par nom, téléphone, adresse, prise en charge..."]', key: "r" },
+  },
 ];
 
 const RUNS = Number(process.env.BENCH_RUNS ?? 5);

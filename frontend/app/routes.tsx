@@ -4,6 +4,7 @@ import type { PublicUser } from "../data/accounts/accounts";
 import { AppLayout } from "./AppLayout";
 import { AppointmentsScreen } from "../screens/AppointmentsScreen";
 import { FollowUpScreen } from "../screens/FollowUpScreen";
+import { PatientsScreen } from "../screens/PatientsScreen";
 import { SettingsScreen } from "../screens/SettingsScreen";
 import { StockScreen } from "../screens/StockScreen";
 
@@ -12,7 +13,7 @@ import { StockScreen } from "../screens/StockScreen";
  * has no element: the layout then shows an empty content area.
  */
 export const SCREEN_ROUTES: { path: string; element: ReactNode }[] = [
-  { path: "/patients", element: null },
+  { path: "/patients", element: <PatientsScreen /> },
   { path: "/appointments", element: <AppointmentsScreen /> },
   { path: "/consultations", element: null },
   { path: "/stock", element: <StockScreen /> },

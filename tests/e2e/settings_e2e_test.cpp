@@ -20,12 +20,6 @@ void sign_in(e2e::Harness& app) {
   create_account(app);
 }
 
-void open_screen(e2e::Harness& app, const std::string& path) {
-  ASSERT_TRUE(app.wait_for("document.querySelector('a[href=\"" + path + "\"]')")) << page_text(app);
-  ASSERT_TRUE(app.js("document.querySelector('a[href=\"" + path + "\"]').click(); return 'ok';").ok());
-  ASSERT_TRUE(app.wait_for("location.pathname === " + js_string(path)));
-}
-
 // Plans a first appointment; answers the ISO date the form used.
 std::string plan_appointment(e2e::Harness& app, const std::string& patient, const std::string& time) {
   click_button(app, "PLANIFIER");

@@ -74,6 +74,13 @@ inline void click_button(Harness& app, const std::string& label) {
                   .ok());
 }
 
+// Follows the sidebar's link to `path`.
+inline void open_screen(Harness& app, const std::string& path) {
+  ASSERT_TRUE(app.wait_for("document.querySelector('a[href=\"" + path + "\"]')")) << page_text(app);
+  ASSERT_TRUE(app.js("document.querySelector('a[href=\"" + path + "\"]').click(); return 'ok';").ok());
+  ASSERT_TRUE(app.wait_for("location.pathname === " + js_string(path)));
+}
+
 // Creates the account "rasoa" on the sign-in screen; the page then shows the app.
 inline void create_account(Harness& app) {
   ASSERT_TRUE(app.wait_for("document.querySelector('input[name=nomComplet]')"));
