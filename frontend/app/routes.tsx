@@ -3,6 +3,7 @@ import { BrowserRouter, Navigate, Route, Routes } from "react-router";
 import type { PublicUser } from "../data/accounts/accounts";
 import { AppLayout } from "./AppLayout";
 import { AppointmentsScreen } from "../screens/AppointmentsScreen";
+import { ConsultationScreen } from "../screens/ConsultationScreen";
 import { FollowUpScreen } from "../screens/FollowUpScreen";
 import { SettingsScreen } from "../screens/SettingsScreen";
 
@@ -13,7 +14,7 @@ import { SettingsScreen } from "../screens/SettingsScreen";
 export const SCREEN_ROUTES: { path: string; element: ReactNode }[] = [
   { path: "/patients", element: null },
   { path: "/appointments", element: <AppointmentsScreen /> },
-  { path: "/consultations", element: null },
+  { path: "/consultations", element: <ConsultationScreen /> },
   { path: "/stock", element: null },
   { path: "/suppliers", element: null },
   { path: "/purchase-orders", element: null },

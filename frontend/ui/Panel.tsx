@@ -2,8 +2,8 @@ import type { ReactNode } from "react";
 import type { LucideIcon } from "lucide-react";
 
 export type PanelProps = {
-  /** Drawn 20 px, in gold, before the title. */
-  icon: LucideIcon;
+  /** Drawn 20 px, in gold, before the title; some panels have none. */
+  icon?: LucideIcon;
   /** As the screen spells it, leading blank included (" Cartes des premiers rendez-vous"). */
   title: string;
   /** What the header band holds at its right: a search field, a date filter. */
@@ -19,7 +19,7 @@ export function Panel({ icon: Icon, title, actions, bodyClassName = "p-6", child
     <section className="overflow-hidden rounded-2xl border border-line-dark bg-panel shadow-xl">
       <div className="flex flex-wrap items-center justify-between gap-3 border-b border-line bg-panel-head p-4">
         <h2 className="flex items-center gap-2 text-sm font-bold uppercase tracking-wider text-white">
-          <Icon size={20} className="shrink-0 text-gold" />
+          {Icon && <Icon size={20} className="shrink-0 text-gold" />}
           {title}
         </h2>
         {actions}

@@ -106,10 +106,10 @@ describe("TimeInput", () => {
     await userEvent.type(field(), "2500", { initialSelectionStart: 0, initialSelectionEnd: 5 });
     expect(field().value).toBe("25:00");
     expect(field().validationMessage).toBe(INVALID_TIME_MESSAGE);
-    expect(screen.getByRole("form").checkValidity()).toBe(false);
+    expect((screen.getByRole("form") as HTMLFormElement).checkValidity()).toBe(false);
     await userEvent.type(field(), "1415", { initialSelectionStart: 0, initialSelectionEnd: 5 });
     expect(field().validationMessage).toBe("");
-    expect(screen.getByRole("form").checkValidity()).toBe(true);
+    expect((screen.getByRole("form") as HTMLFormElement).checkValidity()).toBe(true);
     expect(report.mock.calls).toEqual([["14:15"]]);
   });
 
