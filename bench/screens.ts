@@ -27,6 +27,12 @@ const SCREENS: ScreenCase[] = [
     ready: "article",
     search: { field: 'input[placeholder="Recherche instantanée par nom..."]', key: "r" },
   },
+  {
+    name: "consultations",
+    path: "/consultations",
+    ready: "tbody tr[data-id]",
+    search: { field: 'input[placeholder="Recherche instantanée..."]', key: "r" },
+  },
 ];
 
 const RUNS = Number(process.env.BENCH_RUNS ?? 5);
