@@ -49,6 +49,38 @@ export type ConsultationFormProps = {
 
 const textOf = (event: { target: { value: string } }) => event.target.value;
 
+type MaskedFieldProps = {
+  label: string;
+  name: string;
+  value: string;
+  onChange: (text: string) => void;
+  /** Rewrites the text at every change. */
+  mask: (text: string) => string;
+  /** Rewrites the text once the field is left. */
+  settle?: (text: string) => string;
+  placeholder?: string;
+  inputMode?: "decimal";
+};
+
+/** A measure typed as text, kept in shape by its mask. */
+function MaskedField({ label, name, value, onChange, mask, settle, placeholder, inputMode }: MaskedFieldProps) {
+  return (
+    <label className="block">
+      <span className={fieldLabel}>{label}</span>
+      <input
+        type="text"
+        name={name}
+        inputMode={inputMode}
+        placeholder={placeholder}
+        value={value}
+        onChange={(e) => onChange(mask(textOf(e)))}
+        onBlur={settle && (() => onChange(settle(value)))}
+        className="input-dark"
+      />
+    </label>
+  );
+}
+
 export function ConsultationForm(props: ConsultationFormProps) {
   const { prefill, appointmentId, settings, medications, paper, onPaperChange, onClose, onSaved } = props;
   const form = useRef<HTMLFormElement>(null);
@@ -175,19 +207,16 @@ export function ConsultationForm(props: ConsultationFormProps) {
 
           <FormSection title="Paramètres vitaux et examens rapides">
             <div className="grid grid-cols-1 gap-4 md:grid-cols-4">
-              <label className="block">
-                <span className={fieldLabel}>Poids (kg)</span>
-                <input
-                  type="text"
-                  name="poids"
-                  inputMode="decimal"
-                  placeholder="Ex : 70 ou 70.50"
-                  value={weight}
-                  onChange={(e) => setWeight(maskDecimal(textOf(e), 3, 2))}
-                  onBlur={() => setWeight(formatMeasure(weight))}
-                  className="input-dark"
-                />
-              </label>
+              <MaskedField
+                label="Poids (kg)"
+                name="poids"
+                inputMode="decimal"
+                placeholder="Ex : 70 ou 70.50"
+                value={weight}
+                onChange={setWeight}
+                mask={(text) => maskDecimal(text, 3, 2)}
+                settle={formatMeasure}
+              />
               <label className="block">
                 <span className={fieldLabel}>Taille (cm)</span>
                 <input
@@ -204,19 +233,16 @@ export function ConsultationForm(props: ConsultationFormProps) {
                 <span className={fieldLabel}>IMC automatique</span>
                 <output className="input-dark block text-gray-300">{manual ? "-" : formatMeasure(autoBmi) || "-"}</output>
               </div>
-              <label className="block">
-                <span className={fieldLabel}>IMC manuel (prioritaire)</span>
-                <input
-                  type="text"
-                  name="imcManuel"
-                  inputMode="decimal"
-                  placeholder={autoBmi > 0 ? `Auto : ${formatMeasure(autoBmi)}` : undefined}
-                  value={manualBmi}
-                  onChange={(e) => setManualBmi(maskDecimal(textOf(e), 2, 2))}
-                  onBlur={() => setManualBmi(formatMeasure(manualBmi))}
-                  className="input-dark"
-                />
-              </label>
+              <MaskedField
+                label="IMC manuel (prioritaire)"
+                name="imcManuel"
+                inputMode="decimal"
+                placeholder={autoBmi > 0 ? `Auto : ${formatMeasure(autoBmi)}` : undefined}
+                value={manualBmi}
+                onChange={setManualBmi}
+                mask={(text) => maskDecimal(text, 2, 2)}
+                settle={formatMeasure}
+              />
               <label className="block">
                 <span className={fieldLabel}>SpO2 (%)</span>
                 <input type="number" name="spo2" min={0} max={100} className="input-dark" />
@@ -225,28 +251,22 @@ export function ConsultationForm(props: ConsultationFormProps) {
                 <span className={fieldLabel}>FC</span>
                 <input type="number" name="fc" min={0} className="input-dark" />
               </label>
-              <label className="block">
-                <span className={fieldLabel}>Tension arterielle droite (mmHg)</span>
-                <input
-                  type="text"
-                  name="tensionArterielleDroite"
-                  placeholder="Ex : 120/80"
-                  value={rightPressure}
-                  onChange={(e) => setRightPressure(maskBloodPressure(textOf(e)))}
-                  className="input-dark"
-                />
-              </label>
-              <label className="block">
-                <span className={fieldLabel}>Tension arterielle gauche (mmHg)</span>
-                <input
-                  type="text"
-                  name="tensionArterielleGauche"
-                  placeholder="Ex : 120/80"
-                  value={leftPressure}
-                  onChange={(e) => setLeftPressure(maskBloodPressure(textOf(e)))}
-                  className="input-dark"
-                />
-              </label>
+              <MaskedField
+                label="Tension arterielle droite (mmHg)"
+                name="tensionArterielleDroite"
+                placeholder="Ex : 120/80"
+                value={rightPressure}
+                onChange={setRightPressure}
+                mask={maskBloodPressure}
+              />
+              <MaskedField
+                label="Tension arterielle gauche (mmHg)"
+                name="tensionArterielleGauche"
+                placeholder="Ex : 120/80"
+                value={leftPressure}
+                onChange={setLeftPressure}
+                mask={maskBloodPressure}
+              />
               <label className="block md:col-span-2">
                 <span className={fieldLabel}>Case libre (paramètres particuliers)</span>
                 <textarea name="parametreLibre" rows={2} className="input-dark" />
