@@ -40,6 +40,12 @@ const SCREENS: ScreenCase[] = [
     ready: "tbody td:last-child button",
     search: { field: 'input[placeholder="Rechercher par nom, téléphone, adresse, prise en charge..."]', key: "r" },
   },
+  {
+    name: "consultations",
+    path: "/consultations",
+    ready: "tbody tr[data-id]",
+    search: { field: 'input[placeholder="Recherche instantanée..."]', key: "r" },
+  },
 ];
 
 const RUNS = Number(process.env.BENCH_RUNS ?? 5);

@@ -3,6 +3,7 @@ import { BrowserRouter, Navigate, Route, Routes } from "react-router";
 import type { PublicUser } from "../data/accounts/accounts";
 import { AppLayout } from "./AppLayout";
 import { AppointmentsScreen } from "../screens/AppointmentsScreen";
+import { ConsultationScreen } from "../screens/ConsultationScreen";
 import { FollowUpScreen } from "../screens/FollowUpScreen";
 import { PatientsScreen } from "../screens/PatientsScreen";
 import { SettingsScreen } from "../screens/SettingsScreen";
@@ -15,7 +16,7 @@ import { StockScreen } from "../screens/StockScreen";
 export const SCREEN_ROUTES: { path: string; element: ReactNode }[] = [
   { path: "/patients", element: <PatientsScreen /> },
   { path: "/appointments", element: <AppointmentsScreen /> },
-  { path: "/consultations", element: null },
+  { path: "/consultations", element: <ConsultationScreen /> },
   { path: "/stock", element: <StockScreen /> },
   { path: "/suppliers", element: null },
   { path: "/purchase-orders", element: null },
