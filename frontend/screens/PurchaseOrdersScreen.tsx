@@ -115,7 +115,7 @@ export function PurchaseOrdersScreen() {
 }
 
 const headCell = "px-3 py-2 text-left text-[10px] font-bold tracking-wider text-muted uppercase";
-const cell = "px-3 py-2 align-top";
+const cell = "px-3 py-2 align-top break-words";
 
 type CardProps = { order: PurchaseOrder; onAction: (action: CardAction, order: PurchaseOrder) => Promise<void> };
 
@@ -152,7 +152,15 @@ const OrderCard = memo(function OrderCard({ order, onAction }: CardProps) {
         </div>
       </div>
       <div className="mt-4 overflow-x-auto rounded-lg border border-line">
-        <table className="w-full text-sm">
+        {/* Fixed columns: the cards one under the other keep their columns in line. */}
+        <table className="w-full min-w-[40rem] table-fixed text-sm">
+          <colgroup>
+            <col className="w-[34%]" />
+            <col className="w-[17%]" />
+            <col className="w-[17%]" />
+            <col className="w-[16%]" />
+            <col className="w-[16%]" />
+          </colgroup>
           <thead className="bg-panel-head">
             <tr>
               <th className={headCell}>Désignation</th>
