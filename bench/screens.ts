@@ -40,6 +40,18 @@ const SCREENS: ScreenCase[] = [
     ready: "tbody td:last-child button",
     search: { field: 'input[placeholder="Rechercher par nom, téléphone, adresse, prise en charge..."]', key: "r" },
   },
+  {
+    name: "suppliers",
+    path: "/suppliers",
+    ready: "article",
+    search: { field: 'input[placeholder="Recherche fournisseur..."]', key: "f" },
+  },
+  {
+    name: "purchase orders",
+    path: "/purchase-orders",
+    ready: "article",
+    search: { field: 'input[placeholder="Recherche fournisseur, date, médicament..."]', key: "r" },
+  },
 ];
 
 const RUNS = Number(process.env.BENCH_RUNS ?? 5);

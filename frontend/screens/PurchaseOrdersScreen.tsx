@@ -75,7 +75,7 @@ export function PurchaseOrdersScreen() {
         title="Bons de commande médicaments"
         line="Établissement des commandes fournisseurs. À la réception, le stock augmente automatiquement."
       >
-        <Button type="button" onClick={() => setFormOpen(true)}>
+        <Button type="button" onClick={() => setFormOpen(true)} className="whitespace-nowrap">
           <FilePlus2 size={16} />
           {" NOUVEAU BON DE COMMANDE"}
         </Button>

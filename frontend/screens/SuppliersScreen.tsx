@@ -86,7 +86,7 @@ export function SuppliersScreen() {
         title="Fournisseurs"
         line="Liste des fournisseurs utilisés pour établir les bons de commande des médicaments."
       >
-        <Button type="button" onClick={() => openForm(null)}>
+        <Button type="button" onClick={() => openForm(null)} className="whitespace-nowrap">
           <CirclePlus size={16} />
           {" NOUVEAU FOURNISSEUR"}
         </Button>

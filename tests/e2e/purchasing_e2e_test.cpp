@@ -1,0 +1,143 @@
+// Suppliers and purchase orders in the real window: a supplier and an order
+// of two lines typed with key presses into WebKitGTK's own controls, the
+// order received, and what that leaves in the state database.
+#include <gtest/gtest.h>
+#include <gtk/gtk.h>
+
+#include <memory>
+#include <string>
+
+#include "e2e/harness.h"
+#include "e2e/ui_steps.h"
+#include "shell/gtk/gobject_ptr.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using namespace e2e::steps;
+using e2e::js_string;
+using shell::gtk::out;
+using shell::gtk::Releaser;
+
+// Delivers a key press and release to the window, as the X server would:
+// GTK hands it to the web view, which gives it to the page's focused control.
+void press(e2e::Harness& app, guint keyval) {
+  GtkWidget* window = GTK_WIDGET(app.window());
+  GdkDisplay* display = gtk_widget_get_display(window);
+  GdkDevice* keyboard = gdk_seat_get_keyboard(gdk_display_get_default_seat(display));
+  std::unique_ptr<GdkKeymapKey, Releaser<g_free>> keys;
+  gint count = 0;
+  gdk_keymap_get_entries_for_keyval(gdk_keymap_get_for_display(display), keyval, out(keys), &count);
+  for (GdkEventType type : {GDK_KEY_PRESS, GDK_KEY_RELEASE}) {
+    GdkEvent* event = gdk_event_new(type);
+    event->key.window = GDK_WINDOW(g_object_ref(gtk_widget_get_window(window)));
+    event->key.send_event = TRUE;
+    event->key.time = GDK_CURRENT_TIME;
+    event->key.keyval = keyval;
+    event->key.hardware_keycode = count > 0 ? static_cast<guint16>(keys.get()[0].keycode) : 0;
+    gdk_event_set_device(event, keyboard);
+    gtk_main_do_event(event);
+    gdk_event_free(event);
+  }
+}
+
+// Types ASCII text key by key into the page's focused control.
+void type_keys(e2e::Harness& app, const std::string& text) {
+  for (unsigned char c : text) press(app, gdk_unicode_to_keyval(c));
+}
+
+// The control of the open form named `name`, as a page expression.
+std::string control(const std::string& name) {
+  return "document.querySelector('form [name=\"" + name + "\"]')";
+}
+
+// Focuses the control, selects what it holds, and types `text` over it key by key.
+void type_into(e2e::Harness& app, const std::string& name, const std::string& text, const std::string& shown) {
+  ASSERT_TRUE(app.wait_for(control(name))) << name << " in " << page_text(app);
+  ASSERT_TRUE(app.js("const c = " + control(name) + "; c.focus(); c.select(); return 'ok';").ok());
+  type_keys(app, text);
+  EXPECT_TRUE(app.wait_for(control(name) + ".value === " + js_string(shown)))
+      << name << ": " << *app.js("return " + control(name) + ".value;");
+}
+
+// Picks the entry of a choice list whose text is `label`, as a click in the list would.
+void choose(e2e::Harness& app, const std::string& name, const std::string& label) {
+  ASSERT_TRUE(app.wait_for("[..." + control(name) + ".options].some((o) => o.text === " + js_string(label) + ")"))
+      << label << " in " << name;
+  auto chosen = app.js("const list = " + control(name) + ";\n"
+                       "list.value = [...list.options].find((o) => o.text === " + js_string(label) + ").value;\n"
+                       "list.dispatchEvent(new Event('change', { bubbles: true }));\n"
+                       "return 'ok';");
+  ASSERT_TRUE(chosen.ok()) << chosen.error();
+}
+
+TEST(PurchasingE2e, AnOrderTypedInTheWindowAndReceivedEndsInTheStoredRow) {
+  e2e::Harness app;
+  sign_in(app);
+  if (HasFatalFailure()) return;
+
+  open_screen(app, "/suppliers");
+  click_button(app, "NOUVEAU FOURNISSEUR");
+  type_into(app, "nom", "Bema Distribution", "Bema Distribution");
+  type_into(app, "telephone", "032 11 222 33", "032 11 222 33");
+  click_button(app, "ENREGISTRER");
+  ASSERT_FALSE(wait_stored(app, [](const std::string& d) { return d.find("Bema Distribution") != std::string::npos; })
+                   .empty());
+
+  open_screen(app, "/purchase-orders");
+  if (HasFatalFailure()) return;
+  click_button(app, "NOUVEAU BON DE COMMANDE");
+  choose(app, "fournisseurId", "Bema Distribution");
+
+  // A medication typed by hand, with its expiry typed into the date field.
+  type_into(app, "nom", "Serum glucose 5%", "Serum glucose 5%");
+  type_into(app, "uniteVente", "poche", "poche");
+  type_into(app, "nombreConditionnements", "3", "3");
+  type_into(app, "unitesParConditionnement", "10", "10");
+  type_into(app, "prixUnitaire", "250", "250");
+  ASSERT_TRUE(app.js("document.querySelectorAll('[aria-label=\"Date au format JJ/MM/AAAA\"]')[2].focus(); return 'ok';").ok());
+  type_keys(app, "31122027");
+  EXPECT_TRUE(app.wait_for("document.querySelectorAll('[aria-label=\"Date au format JJ/MM/AAAA\"]')[2].value === '31/12/2027'"));
+  EXPECT_TRUE(shows(app, "Quantité calculée : 30 poche(s)")) << page_text(app);
+  click_button(app, "AJOUTER AU BON");
+
+  // A sample medication of the new practice, chosen in the list.
+  choose(app, "medicationId", "Paracétamol 500mg");
+  type_into(app, "nombreConditionnements", "2", "2");
+  EXPECT_TRUE(shows(app, "Quantité calculée : 20 comprimé(s)")) << page_text(app);
+  click_button(app, "AJOUTER AU BON");
+  EXPECT_TRUE(shows(app, "Paracétamol 500mg2 plaquette20 comprimé")) << page_text(app);
+  click_button(app, "ENREGISTRER LE BON");
+
+  const std::string ordered =
+      wait_stored(app, [](const std::string& d) { return d.find("Serum glucose 5%") != std::string::npos; });
+  ASSERT_FALSE(ordered.empty()) << page_text(app);
+  const std::string id = describe(app, ordered, "d.db.purchaseOrders[0].id");
+  EXPECT_EQ(describe(app, ordered, "[d.db.purchaseOrders[0].statut, d.db.purchaseOrders[0].total].join('|')"),
+            "Commandé|13500");
+
+  click_button(app, "Réceptionner");
+  std::string upper = id;
+  for (char& c : upper) c = static_cast<char>(g_ascii_toupper(c));
+  EXPECT_EQ(dialog_message(app),
+            "Marquer le bon " + upper + " comme reçu et ajouter automatiquement les médicaments au stock ?");
+  ASSERT_TRUE(app.js("document.querySelector('.important-dialog-ok').click(); return 'ok';").ok());
+
+  const std::string received =
+      wait_stored(app, [](const std::string& d) { return d.find("\"Reçu\"") != std::string::npos; });
+  ASSERT_FALSE(received.empty()) << page_text(app);
+  EXPECT_EQ(describe(app, received, "d.db.purchaseOrders.map((o) => o.id + ':' + o.statut).join(',')"), id + ":Reçu");
+  EXPECT_EQ(describe(app, received,
+                     "(() => { const m = d.db.medications.find((x) => x.nom === 'Serum glucose 5%');"
+                     " return [m.stock, m.uniteVente, m.prixAchat, m.dateExpiration].join('|'); })()"),
+            "30|poche|250|2027-12-31");
+  EXPECT_EQ(describe(app, received, "d.db.medications.find((x) => x.nom === 'Paracétamol 500mg').stock"), "170");
+  EXPECT_EQ(describe(app, received,
+                     "d.db.stockMovements.slice(0, 2).map((m) => [m.medicationNom, m.quantite, m.stockApres,"
+                     " m.source, m.purchaseOrderId].join('|')).join(',')"),
+            "Paracétamol 500mg|20|170|Bon de commande|" + id + ",Serum glucose 5%|30|30|Bon de commande|" + id);
+  // The received card keeps no button.
+  EXPECT_TRUE(app.wait_for("![...document.querySelectorAll('article button')].length")) << page_text(app);
+}
+
+}  // namespace
