@@ -1,5 +1,6 @@
 import { afterAll, beforeAll, expect, test } from "vitest";
 import type { Browser, Page } from "playwright-core";
+import { AMOXICILLIN } from "../frontend/screens/purchasing.testkit";
 import { launchChromium, openSignedIn } from "./browser";
 
 const DB_KEY = "tessaroune_db_v3_offline";
@@ -12,18 +13,6 @@ afterAll(async () => {
   await browser?.close();
 });
 
-const AMOXI = {
-  id: "m-amoxi",
-  nom: "Amoxicilline 500 mg",
-  categorie: "Antibiotique",
-  stock: 40,
-  uniteStock: "boîte",
-  uniteVente: "gélule",
-  unitesParConditionnement: 12,
-  prixAchat: 180,
-  prixVente: 300,
-  dateExpiration: "2027-06-30",
-};
 const SUPPLIER = { id: "f-pl", nom: "Pharmalux", dateCreation: "2025-01-02" };
 
 interface Stored {
@@ -45,7 +34,7 @@ async function fill(page: Page, values: Record<string, string>) {
 }
 
 test("a supplier created, an order of two lines written and received: the stock holds the units and the new medication", async () => {
-  const { context, page } = await openSignedIn(browser, "/suppliers", { medications: [AMOXI], suppliers: [], purchaseOrders: [] });
+  const { context, page } = await openSignedIn(browser, "/suppliers", { medications: [AMOXICILLIN], suppliers: [], purchaseOrders: [] });
   await page.getByText("Aucun fournisseur trouvé.").waitFor();
   await page.getByRole("button", { name: "NOUVEAU FOURNISSEUR" }).click();
   await fill(page, { nom: "  Bema Distribution ", telephone: "032 11 222 33", adresse: "Antsirabe" });
@@ -132,7 +121,7 @@ test("a supplier created, an order of two lines written and received: the stock 
 
 test("Enter in the line editor submits the whole order; the page's own checks stop what they cover", async () => {
   const { context, page } = await openSignedIn(browser, "/purchase-orders", {
-    medications: [AMOXI],
+    medications: [AMOXICILLIN],
     suppliers: [SUPPLIER],
     purchaseOrders: [],
   });

@@ -1,9 +1,10 @@
 import { describe, expect, test, vi } from "vitest";
 import { fireEvent, screen, waitFor, within } from "@testing-library/react";
 import { ClinicApi } from "../data/clinicApi";
-import type { Medication, PurchaseOrder, PurchaseOrderLine, Supplier } from "../data/document/model";
+import type { PurchaseOrder, PurchaseOrderLine, Supplier } from "../data/document/model";
 import { GROWTH_STEP } from "../ui/useGrowingList";
 import { PurchaseOrdersScreen } from "./PurchaseOrdersScreen";
+import { AMOXICILLIN } from "./purchasing.testkit";
 import { dialogText, renderAt, seed, stored } from "./screen.testkit";
 
 const SUPPLIERS: Supplier[] = [
@@ -11,20 +12,6 @@ const SUPPLIERS: Supplier[] = [
   { id: "f-epi", nom: "Épicentre Santé", dateCreation: "2025-01-03" },
 ];
 
-const AMOXI: Medication = {
-  id: "m-amoxi",
-  nom: "Amoxicilline 500 mg",
-  categorie: "Antibiotique",
-  typeMedicament: "Gélule",
-  traitementDe: "Infections",
-  stock: 40,
-  uniteStock: "boîte",
-  uniteVente: "gélule",
-  unitesParConditionnement: 12,
-  prixAchat: 180,
-  prixVente: 300,
-  dateExpiration: "2027-06-30",
-};
 
 const line = (nom: string, fields: Partial<PurchaseOrderLine> = {}): PurchaseOrderLine => ({
   id: `l-${nom}`,
@@ -94,7 +81,7 @@ const ORDERS: PurchaseOrder[] = [
 ];
 
 function open(orders: PurchaseOrder[] = ORDERS) {
-  seed({ suppliers: SUPPLIERS, purchaseOrders: orders, medications: [AMOXI] });
+  seed({ suppliers: SUPPLIERS, purchaseOrders: orders, medications: [AMOXICILLIN] });
   return renderAt("/purchase-orders", [{ path: "/purchase-orders", element: <PurchaseOrdersScreen /> }]);
 }
 

@@ -124,18 +124,9 @@ describe("SuppliersScreen form", () => {
     await user.click(within(cardOf("Zéta Pharma")).getByRole("button", { name: "Modifier" }));
     await user.click(screen.getByRole("button", { name: "ENREGISTRER" }));
     await waitFor(() => expect(update).toHaveBeenCalledOnce());
-    expect(update.mock.calls[0]).toEqual([
-      "f-zeta",
-      {
-        nom: "Zéta Pharma",
-        telephone: "034.12-345 67",
-        email: "contact@zeta.mg",
-        adresse: "Toamasina",
-        nif: "NIF-77",
-        stat: "ST-9",
-        notes: "livraison lundi",
-      },
-    ]);
+    const { id, dateCreation, ...fields } = SUPPLIERS[0]!;
+    expect(Object.keys(fields)).toHaveLength(7);
+    expect(update.mock.calls[0]).toEqual([id, fields]);
   });
 
   test("editing starts from the supplier; an emptied telephone is removed and shows as a dash", async () => {

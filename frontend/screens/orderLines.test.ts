@@ -1,21 +1,8 @@
 import { describe, expect, test } from "vitest";
 import type { Medication } from "../data/document/model";
 import { calculatedQuantity, chooseMedication, EMPTY_EDITOR, lineFromEditor, type LineEditor } from "./orderLines";
+import { AMOXICILLIN } from "./purchasing.testkit";
 
-const AMOXI: Medication = {
-  id: "m-amoxi",
-  nom: "Amoxicilline 500 mg",
-  categorie: "Antibiotique",
-  typeMedicament: "Gélule",
-  traitementDe: "Infections",
-  stock: 40,
-  uniteStock: "boîte",
-  uniteVente: "gélule",
-  unitesParConditionnement: 12,
-  prixAchat: 180,
-  prixVente: 300,
-  dateExpiration: "2027-06-30",
-};
 const BARE: Medication = {
   id: "m-bare",
   nom: "Sérum",
@@ -28,7 +15,7 @@ const BARE: Medication = {
   prixVente: 0,
   dateExpiration: "",
 };
-const MEDICATIONS = [AMOXI, BARE];
+const MEDICATIONS = [AMOXICILLIN, BARE];
 
 const editor = (texts: Partial<LineEditor>): LineEditor => ({ ...EMPTY_EDITOR, ...texts });
 const lineOf = (texts: Partial<LineEditor>) => {

@@ -5,14 +5,14 @@
 #include <functional>
 #include <memory>
 
+#include "keys.h"
 #include "shell/gtk/gobject_ptr.h"
 #include "shell/shell.h"
 
 namespace {
 
+using e2e::keys::press;
 using shell::gtk::GCharPtr;
-using shell::gtk::out;
-using shell::gtk::Releaser;
 
 // Runs `act` on the first dialog of type `type` once it is shown.
 void when_shown(GType type, std::function<void(GtkWidget*)> act) {
@@ -36,26 +36,6 @@ void when_shown(GType type, std::function<void(GtkWidget*)> act) {
         return G_SOURCE_REMOVE;
       },
       new Job{type, std::move(act)});
-}
-
-// Delivers a key press and release to the window, as the X server would.
-void press(GtkWidget* window, guint keyval) {
-  GdkDisplay* display = gtk_widget_get_display(window);
-  GdkDevice* keyboard = gdk_seat_get_keyboard(gdk_display_get_default_seat(display));
-  std::unique_ptr<GdkKeymapKey, Releaser<g_free>> keys;
-  gint count = 0;
-  gdk_keymap_get_entries_for_keyval(gdk_keymap_get_for_display(display), keyval, out(keys), &count);
-  for (GdkEventType type : {GDK_KEY_PRESS, GDK_KEY_RELEASE}) {
-    GdkEvent* event = gdk_event_new(type);
-    event->key.window = GDK_WINDOW(g_object_ref(gtk_widget_get_window(window)));
-    event->key.send_event = TRUE;
-    event->key.time = GDK_CURRENT_TIME;
-    event->key.keyval = keyval;
-    event->key.hardware_keycode = count > 0 ? static_cast<guint16>(keys.get()[0].keycode) : 0;
-    gdk_event_set_device(event, keyboard);
-    gtk_main_do_event(event);
-    gdk_event_free(event);
-  }
 }
 
 class NativeDialogs : public ::testing::Test {

@@ -4,46 +4,21 @@
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
 
-#include <memory>
 #include <string>
 
 #include "e2e/harness.h"
+#include "e2e/keys.h"
 #include "e2e/ui_steps.h"
-#include "shell/gtk/gobject_ptr.h"
 
 namespace {
 
 using namespace std::chrono_literals;
 using namespace e2e::steps;
 using e2e::js_string;
-using shell::gtk::out;
-using shell::gtk::Releaser;
-
-// Delivers a key press and release to the window, as the X server would:
-// GTK hands it to the web view, which gives it to the page's focused control.
-void press(e2e::Harness& app, guint keyval) {
-  GtkWidget* window = GTK_WIDGET(app.window());
-  GdkDisplay* display = gtk_widget_get_display(window);
-  GdkDevice* keyboard = gdk_seat_get_keyboard(gdk_display_get_default_seat(display));
-  std::unique_ptr<GdkKeymapKey, Releaser<g_free>> keys;
-  gint count = 0;
-  gdk_keymap_get_entries_for_keyval(gdk_keymap_get_for_display(display), keyval, out(keys), &count);
-  for (GdkEventType type : {GDK_KEY_PRESS, GDK_KEY_RELEASE}) {
-    GdkEvent* event = gdk_event_new(type);
-    event->key.window = GDK_WINDOW(g_object_ref(gtk_widget_get_window(window)));
-    event->key.send_event = TRUE;
-    event->key.time = GDK_CURRENT_TIME;
-    event->key.keyval = keyval;
-    event->key.hardware_keycode = count > 0 ? static_cast<guint16>(keys.get()[0].keycode) : 0;
-    gdk_event_set_device(event, keyboard);
-    gtk_main_do_event(event);
-    gdk_event_free(event);
-  }
-}
 
 // Types ASCII text key by key into the page's focused control.
 void type_keys(e2e::Harness& app, const std::string& text) {
-  for (unsigned char c : text) press(app, gdk_unicode_to_keyval(c));
+  for (unsigned char c : text) e2e::keys::press(GTK_WIDGET(app.window()), gdk_unicode_to_keyval(c));
 }
 
 // The control of the open form named `name`, as a page expression.
@@ -52,11 +27,11 @@ std::string control(const std::string& name) {
 }
 
 // Focuses the control, selects what it holds, and types `text` over it key by key.
-void type_into(e2e::Harness& app, const std::string& name, const std::string& text, const std::string& shown) {
+void type_into(e2e::Harness& app, const std::string& name, const std::string& text) {
   ASSERT_TRUE(app.wait_for(control(name))) << name << " in " << page_text(app);
   ASSERT_TRUE(app.js("const c = " + control(name) + "; c.focus(); c.select(); return 'ok';").ok());
   type_keys(app, text);
-  EXPECT_TRUE(app.wait_for(control(name) + ".value === " + js_string(shown)))
+  EXPECT_TRUE(app.wait_for(control(name) + ".value === " + js_string(text)))
       << name << ": " << *app.js("return " + control(name) + ".value;");
 }
 
@@ -78,8 +53,8 @@ TEST(PurchasingE2e, AnOrderTypedInTheWindowAndReceivedEndsInTheStoredRow) {
 
   open_screen(app, "/suppliers");
   click_button(app, "NOUVEAU FOURNISSEUR");
-  type_into(app, "nom", "Bema Distribution", "Bema Distribution");
-  type_into(app, "telephone", "032 11 222 33", "032 11 222 33");
+  type_into(app, "nom", "Bema Distribution");
+  type_into(app, "telephone", "032 11 222 33");
   click_button(app, "ENREGISTRER");
   ASSERT_FALSE(wait_stored(app, [](const std::string& d) { return d.find("Bema Distribution") != std::string::npos; })
                    .empty());
@@ -90,11 +65,11 @@ TEST(PurchasingE2e, AnOrderTypedInTheWindowAndReceivedEndsInTheStoredRow) {
   choose(app, "fournisseurId", "Bema Distribution");
 
   // A medication typed by hand, with its expiry typed into the date field.
-  type_into(app, "nom", "Serum glucose 5%", "Serum glucose 5%");
-  type_into(app, "uniteVente", "poche", "poche");
-  type_into(app, "nombreConditionnements", "3", "3");
-  type_into(app, "unitesParConditionnement", "10", "10");
-  type_into(app, "prixUnitaire", "250", "250");
+  type_into(app, "nom", "Serum glucose 5%");
+  type_into(app, "uniteVente", "poche");
+  type_into(app, "nombreConditionnements", "3");
+  type_into(app, "unitesParConditionnement", "10");
+  type_into(app, "prixUnitaire", "250");
   ASSERT_TRUE(app.js("document.querySelectorAll('[aria-label=\"Date au format JJ/MM/AAAA\"]')[2].focus(); return 'ok';").ok());
   type_keys(app, "31122027");
   EXPECT_TRUE(app.wait_for("document.querySelectorAll('[aria-label=\"Date au format JJ/MM/AAAA\"]')[2].value === '31/12/2027'"));
@@ -103,7 +78,7 @@ TEST(PurchasingE2e, AnOrderTypedInTheWindowAndReceivedEndsInTheStoredRow) {
 
   // A sample medication of the new practice, chosen in the list.
   choose(app, "medicationId", "Paracétamol 500mg");
-  type_into(app, "nombreConditionnements", "2", "2");
+  type_into(app, "nombreConditionnements", "2");
   EXPECT_TRUE(shows(app, "Quantité calculée : 20 comprimé(s)")) << page_text(app);
   click_button(app, "AJOUTER AU BON");
   EXPECT_TRUE(shows(app, "Paracétamol 500mg2 plaquette20 comprimé")) << page_text(app);
