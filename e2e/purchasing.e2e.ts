@@ -33,7 +33,7 @@ async function fill(page: Page, values: Record<string, string>) {
   for (const [name, value] of Object.entries(values)) await field(page, name).fill(value);
 }
 
-test("a supplier created, an order of two lines written and received: the stock holds the units and the new medication", async () => {
+test("a supplier created, an order of two lines written and received: the stock screen shows the units and the new medication", async () => {
   const { context, page } = await openSignedIn(browser, "/suppliers", { medications: [AMOXICILLIN], suppliers: [], purchaseOrders: [] });
   await page.getByText("Aucun fournisseur trouvé.").waitFor();
   await page.getByRole("button", { name: "NOUVEAU FOURNISSEUR" }).click();
@@ -102,7 +102,20 @@ test("a supplier created, an order of two lines written and received: the stock 
     expect.objectContaining({ medicationNom: "Amoxicilline 500 mg", quantite: 24, stockApres: 64, source: "Bon de commande", observation }),
   ]);
 
+  // The stock screen shows the units received and the medication the receipt created.
+  await page.getByRole("link", { name: "Stock médicaments" }).click();
+  const stockCard = (name: string) => page.locator("article", { hasText: name });
+  await expect.poll(() => stockCard("Sérum glucosé 5%").textContent()).toContain("30 poche(s) · 3 carton(s)");
+  expect(await stockCard("Sérum glucosé 5%").textContent()).toContain("Perfusion");
+  expect(await stockCard("Amoxicilline 500 mg").textContent()).toContain("64 gélule(s) · 5 boîte(s) + 4");
+  const history = page.locator("tbody tr", { hasText: "Bon de commande" });
+  expect(await history.allInnerTexts()).toEqual([
+    expect.stringMatching(/Sérum glucosé 5%\s+ENTREE\s+30\s+30\s+Bon de commande/),
+    expect.stringMatching(/Amoxicilline 500 mg\s+ENTREE\s+24\s+64\s+Bon de commande/),
+  ]);
+
   // The new medication is offered at once in the next order.
+  await page.getByRole("link", { name: "Bon de commande" }).click();
   await page.getByRole("button", { name: "NOUVEAU BON DE COMMANDE" }).click();
   expect(await field(page, "medicationId").locator("option").allTextContents()).toContain("Sérum glucosé 5%");
   await page.getByRole("button", { name: "ANNULER" }).click();
