@@ -417,7 +417,7 @@ describe("PurchaseOrdersScreen order form", () => {
   test.each([
     [new Error("Veuillez sélectionner un fournisseur."), "Veuillez sélectionner un fournisseur."],
     ["a bare text", "Création du bon impossible."],
-  ])("a failed save shows %s and keeps the form with its lines", async (failure, shown) => {
+  ])("a failed save (rejected with %s) shows %s and keeps the form with its lines", async (failure, shown) => {
     vi.spyOn(ClinicApi, "addPurchaseOrder").mockRejectedValue(failure);
     const { user } = await openForm();
     await user.selectOptions(field("fournisseurId"), "f-pl");
