@@ -1,6 +1,6 @@
 // Suppliers and purchase orders in the real window: a supplier and an order
-// of two lines typed with key presses into WebKitGTK's own controls, the
-// order received, and what that leaves in the state database.
+// of two lines typed with key presses into WebKitGTK's own controls (Enter
+// included), the order received, and what that leaves in the state database.
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
 
@@ -66,6 +66,11 @@ TEST(PurchasingE2e, AnOrderTypedInTheWindowAndReceivedEndsInTheStoredRow) {
 
   // A medication typed by hand, with its expiry typed into the date field.
   type_into(app, "nom", "Serum glucose 5%");
+  // Enter in the editor submits the whole order, which has no line yet: it adds nothing.
+  e2e::keys::press(GTK_WIDGET(app.window()), GDK_KEY_Return);
+  EXPECT_EQ(dialog_message(app), "Veuillez ajouter au moins un médicament au bon de commande.");
+  ASSERT_TRUE(app.js("document.querySelector('.important-dialog-ok').click(); return 'ok';").ok());
+  EXPECT_TRUE(shows(app, "Aucune ligne ajoutée.")) << page_text(app);
   type_into(app, "uniteVente", "poche");
   type_into(app, "nombreConditionnements", "3");
   type_into(app, "unitesParConditionnement", "10");
