@@ -46,6 +46,18 @@ const SCREENS: ScreenCase[] = [
     ready: "tbody tr[data-id]",
     search: { field: 'input[placeholder="Recherche instantanée..."]', key: "r" },
   },
+  {
+    name: "suppliers",
+    path: "/suppliers",
+    ready: "article",
+    search: { field: 'input[placeholder="Recherche fournisseur..."]', key: "f" },
+  },
+  {
+    name: "purchase orders",
+    path: "/purchase-orders",
+    ready: "article",
+    search: { field: 'input[placeholder="Recherche fournisseur, date, médicament..."]', key: "r" },
+  },
 ];
 
 const RUNS = Number(process.env.BENCH_RUNS ?? 5);

@@ -6,8 +6,10 @@ import { AppointmentsScreen } from "../screens/AppointmentsScreen";
 import { ConsultationScreen } from "../screens/ConsultationScreen";
 import { FollowUpScreen } from "../screens/FollowUpScreen";
 import { PatientsScreen } from "../screens/PatientsScreen";
+import { PurchaseOrdersScreen } from "../screens/PurchaseOrdersScreen";
 import { SettingsScreen } from "../screens/SettingsScreen";
 import { StockScreen } from "../screens/StockScreen";
+import { SuppliersScreen } from "../screens/SuppliersScreen";
 
 /**
  * Every screen's address, in one table. A route whose screen is not built yet
@@ -18,8 +20,8 @@ export const SCREEN_ROUTES: { path: string; element: ReactNode }[] = [
   { path: "/appointments", element: <AppointmentsScreen /> },
   { path: "/consultations", element: <ConsultationScreen /> },
   { path: "/stock", element: <StockScreen /> },
-  { path: "/suppliers", element: null },
-  { path: "/purchase-orders", element: null },
+  { path: "/suppliers", element: <SuppliersScreen /> },
+  { path: "/purchase-orders", element: <PurchaseOrdersScreen /> },
   { path: "/follow-up", element: <FollowUpScreen /> },
   { path: "/settings", element: <SettingsScreen /> },
 ];

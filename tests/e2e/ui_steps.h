@@ -125,4 +125,17 @@ inline void create_account(Harness& app) {
   ASSERT_TRUE(shows(app, "Déconnexion", 15s)) << page_text(app);
 }
 
+// A started app with a signed-in account, on the appointments screen.
+inline void sign_in(Harness& app) {
+  app.start();
+  ASSERT_FALSE(wait_stored(app).empty());
+  create_account(app);
+}
+
+// The text of the message dialog, once one shows.
+inline std::string dialog_message(Harness& app) {
+  if (!app.wait_for("document.querySelector('.important-dialog-message')")) return "(no dialog)";
+  return *app.js("return document.querySelector('.important-dialog-message').textContent;");
+}
+
 }  // namespace e2e::steps
