@@ -65,25 +65,33 @@ class NativeDialogs : public ::testing::Test {
 };
 
 TEST_F(NativeDialogs, MessageBoxKeysAndButtons) {
+  // The labels are French whatever the system's language (this process runs
+  // under the C locale, where GTK's stock labels read "_Cancel").
+  const std::string ok_cancel = "_Annuler|_OK", ok = "_OK";
   struct Case {
     shell::MessageButtons buttons;
     guint key;
     shell::MessageAnswer expected;
+    const std::string& labels;
   } cases[] = {
-      {shell::MessageButtons::OkCancel, GDK_KEY_Return, shell::MessageAnswer::Ok},
-      {shell::MessageButtons::OkCancel, GDK_KEY_Escape, shell::MessageAnswer::Cancel},
-      {shell::MessageButtons::Ok, GDK_KEY_Return, shell::MessageAnswer::Ok},
-      {shell::MessageButtons::Ok, GDK_KEY_Escape, shell::MessageAnswer::Cancel},
+      {shell::MessageButtons::OkCancel, GDK_KEY_Return, shell::MessageAnswer::Ok, ok_cancel},
+      {shell::MessageButtons::OkCancel, GDK_KEY_Escape, shell::MessageAnswer::Cancel, ok_cancel},
+      {shell::MessageButtons::Ok, GDK_KEY_Return, shell::MessageAnswer::Ok, ok},
+      {shell::MessageButtons::Ok, GDK_KEY_Escape, shell::MessageAnswer::Cancel, ok},
   };
   for (const auto& c : cases) {
-    std::string title;
+    std::string title, labels;
     when_shown(GTK_TYPE_MESSAGE_DIALOG, [&](GtkWidget* box) {
       title = gtk_window_get_title(GTK_WINDOW(box));
       EXPECT_EQ(gtk_window_get_transient_for(GTK_WINDOW(box)), nullptr);
+      for (int response : {GTK_RESPONSE_CANCEL, GTK_RESPONSE_OK})
+        if (GtkWidget* button = gtk_dialog_get_widget_for_response(GTK_DIALOG(box), response))
+          labels += (labels.empty() ? "" : "|") + std::string(gtk_button_get_label(GTK_BUTTON(button)));
       press(box, c.key);
     });
     EXPECT_EQ(dialogs->message("MESSAGE IMPORTANT", "texte", c.buttons), c.expected) << c.key;
     EXPECT_EQ(title, "MESSAGE IMPORTANT");
+    EXPECT_EQ(labels, c.labels);
   }
 }
 

@@ -57,9 +57,12 @@ class NativeDialogs : public Dialogs {
   }
   MessageAnswer message(const std::string& title, const std::string& text,
                         MessageButtons buttons) override {
-    GtkWidget* box = gtk_message_dialog_new(
-        nullptr, GTK_DIALOG_MODAL, GTK_MESSAGE_INFO,
-        buttons == MessageButtons::Ok ? GTK_BUTTONS_OK : GTK_BUTTONS_OK_CANCEL, "%s", text.c_str());
+    GtkWidget* box =
+        gtk_message_dialog_new(nullptr, GTK_DIALOG_MODAL, GTK_MESSAGE_INFO, GTK_BUTTONS_NONE, "%s", text.c_str());
+    // Labels of our own, in GTK's order: the stock ones follow the system's
+    // language, not the application's.
+    if (buttons == MessageButtons::OkCancel) gtk_dialog_add_button(GTK_DIALOG(box), "_Annuler", GTK_RESPONSE_CANCEL);
+    gtk_dialog_add_button(GTK_DIALOG(box), "_OK", GTK_RESPONSE_OK);
     gtk_window_set_title(GTK_WINDOW(box), title.c_str());
     gtk_dialog_set_default_response(GTK_DIALOG(box), GTK_RESPONSE_OK);
     // Focus on OK, so that Enter answers OK whichever button comes first.
