@@ -29,4 +29,18 @@ TEST(Utf8, AcceptsOnlyWellFormedSequences) {
   for (const auto& [bytes, valid] : cases) EXPECT_EQ(utf8::is_valid(bytes), valid) << bytes;
 }
 
+// Long ASCII runs are read eight bytes at a time: a sequence anywhere among
+// them, across the blocks' edges, is still checked whole.
+TEST(Utf8, ChecksSequencesAtEveryPlaceInALongText) {
+  for (const auto& [sequence, valid] : std::initializer_list<std::pair<std::string, bool>>{
+           {"ð", true}, {"Ã", false}, {"í ", false}, {"", false}}) {
+    for (std::size_t at = 0; at <= 24; ++at) {
+      std::string text(at, 'a');
+      text += sequence + std::string(24, 'b');
+      EXPECT_EQ(utf8::is_valid(text), valid) << at;
+      EXPECT_EQ(utf8::is_valid(std::string(at, 'a') + sequence), valid) << at << " at the end";
+    }
+  }
+}
+
 }  // namespace

@@ -115,15 +115,16 @@ Result<void> check_document(std::string_view text) {
     if (!kind) return pass(limit.explain(kind.error()));
     return kind;
   };
+  // One parse when the document is good: json_each meets a member "db" only
+  // in an object. The reason of a refusal takes a second look.
+  auto db_kind = kind_of(sql::json_db_kind);
+  if (db_kind && *db_kind && **db_kind == "object") return {};
   auto top = kind_of(sql::json_kind);
   if (!top) return pass(top.error());
   if (!*top) return fail(Failure::RestoreCheck, "la ligne « state » n'est pas un texte JSON");
   if (**top != "object") return fail(Failure::RestoreCheck, "le document n'est pas un objet JSON");
-  auto db_kind = kind_of(sql::json_db_kind);
   if (!db_kind) return pass(db_kind.error());
-  if (!*db_kind || **db_kind != "object")
-    return fail(Failure::RestoreCheck, "le document n'a pas d'objet « db »");
-  return {};
+  return fail(Failure::RestoreCheck, "le document n'a pas d'objet « db »");
 }
 
 }  // namespace state
