@@ -32,12 +32,11 @@ TEST(Utf8, AcceptsOnlyWellFormedSequences) {
 // Long ASCII runs are read eight bytes at a time: a sequence anywhere among
 // them, across the blocks' edges, is still checked whole.
 TEST(Utf8, ChecksSequencesAtEveryPlaceInALongText) {
-  for (const auto& [sequence, valid] : std::initializer_list<std::pair<std::string, bool>>{
-           {"ð", true}, {"Ã", false}, {"í ", false}, {"", false}}) {
+  const std::pair<std::string, bool> cases[] = {
+      {"\xF0\x9F\x98\x80", true}, {"\xC3", false}, {"\xED\xA0\x80", false}, {"\x80", false}};
+  for (const auto& [sequence, valid] : cases) {
     for (std::size_t at = 0; at <= 24; ++at) {
-      std::string text(at, 'a');
-      text += sequence + std::string(24, 'b');
-      EXPECT_EQ(utf8::is_valid(text), valid) << at;
+      EXPECT_EQ(utf8::is_valid(std::string(at, 'a') + sequence + std::string(24, 'b')), valid) << at;
       EXPECT_EQ(utf8::is_valid(std::string(at, 'a') + sequence), valid) << at << " at the end";
     }
   }
