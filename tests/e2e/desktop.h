@@ -129,16 +129,16 @@ inline std::string xdotool(const std::vector<std::string>& args, Harness* app = 
 }
 
 // The first visible window of process `pid` whose title matches `title` (a
-// regular expression), once there is one.
+// regular expression), once there is one; looked for at least once.
 inline std::optional<std::string> window_of(pid_t pid, const std::string& title, Harness* app = nullptr,
                                             std::chrono::milliseconds bound = 60s) {
   const auto deadline = std::chrono::steady_clock::now() + bound;
-  while (std::chrono::steady_clock::now() < deadline) {
+  do {
     const std::string found =
         xdotool({"search", "--all", "--onlyvisible", "--pid", std::to_string(pid), "--name", title}, app);
     if (!found.empty()) return found.substr(0, found.find('\n'));
     idle(app);
-  }
+  } while (std::chrono::steady_clock::now() < deadline);
   return std::nullopt;
 }
 
