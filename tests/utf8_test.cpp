@@ -29,4 +29,17 @@ TEST(Utf8, AcceptsOnlyWellFormedSequences) {
   for (const auto& [bytes, valid] : cases) EXPECT_EQ(utf8::is_valid(bytes), valid) << bytes;
 }
 
+// Long ASCII runs are read eight bytes at a time: a sequence anywhere among
+// them, across the blocks' edges, is still checked whole.
+TEST(Utf8, ChecksSequencesAtEveryPlaceInALongText) {
+  const std::pair<std::string, bool> cases[] = {
+      {"\xF0\x9F\x98\x80", true}, {"\xC3", false}, {"\xED\xA0\x80", false}, {"\x80", false}};
+  for (const auto& [sequence, valid] : cases) {
+    for (std::size_t at = 0; at <= 24; ++at) {
+      EXPECT_EQ(utf8::is_valid(std::string(at, 'a') + sequence + std::string(24, 'b')), valid) << at;
+      EXPECT_EQ(utf8::is_valid(std::string(at, 'a') + sequence), valid) << at << " at the end";
+    }
+  }
+}
+
 }  // namespace

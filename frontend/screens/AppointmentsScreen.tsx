@@ -88,7 +88,14 @@ export function AppointmentsScreen() {
               <div className="grid grid-cols-2 gap-4">
                 <div>
                   <span className={fieldLabel}>Date</span>
-                  <DateInput name="date" value={formDate} onChange={setFormDate} {...PLANNING_YEARS} required />
+                  <DateInput
+                    name="date"
+                    label="Date"
+                    value={formDate}
+                    onChange={setFormDate}
+                    {...PLANNING_YEARS}
+                    required
+                  />
                 </div>
                 <label className="block">
                   <span className={fieldLabel}>Heure</span>

@@ -1,5 +1,6 @@
-import { useState, type ChangeEvent } from "react";
-import { displayOfIso, maskDateText, reportOfMasked } from "./dateText";
+import { useLayoutEffect, useRef, useState, type ChangeEvent, type InvalidEvent } from "react";
+import { showAlert } from "./ImportantDialog";
+import { dateRefusal, displayOfIso, maskDateText, reportOfMasked } from "./dateText";
 
 export type DateInputProps = {
   /** When given, a hidden field of that name carries the ISO value for forms read by name. */
@@ -15,9 +16,36 @@ export type DateInputProps = {
   disabled?: boolean;
   /** Whether the empty field shows the "JJ/MM/AAAA" placeholder. */
   includeEmpty?: boolean;
+  /** The field's name for the person, as its label shows it: the refusal names it. */
+  label?: string;
 };
 
-/** A day/month/year text field that reports only complete, real dates. */
+// Several date fields of one form refused in one submission: the first one speaks.
+let refusalShown = false;
+
+function showRefusal(message: string, field: HTMLInputElement) {
+  if (refusalShown) return;
+  refusalShown = true;
+  setTimeout(() => (refusalShown = false), 0);
+  field.focus();
+  showAlert(message);
+}
+
+/**
+ * A day/month/year text field that reports only complete, real dates.
+ *
+ * It also keeps a form from taking a date it has not reported: while its text
+ * is incomplete, names no real day, lies outside the years, or is empty in a
+ * required field, the form's submission stops (the web view's own validation,
+ * so the form's submit handler does not run and nothing is stored) and the
+ * message dialog says why, naming the field by `label`. A form gets this by
+ * giving each date field its label, and nothing else:
+ *
+ *   <DateInput name="dateNaissance" label="Date de naissance" value={...} onChange={...} {...BIRTH_YEARS} />
+ *
+ * (the form must not set `noValidate`). Outside a form the field only shows
+ * and reports.
+ */
 export function DateInput({
   name,
   value,
@@ -28,6 +56,7 @@ export function DateInput({
   className = "",
   disabled,
   includeEmpty = true,
+  label = "Date",
 }: DateInputProps) {
   const [text, setText] = useState(() => displayOfIso(value));
   // The shown text follows `value` whenever it changes, replacing what was typed.
@@ -37,6 +66,10 @@ export function DateInput({
     setText(displayOfIso(value));
   }
 
+  const field = useRef<HTMLInputElement>(null);
+  const refusal = dateRefusal(text, { label, minYear, maxYear, required });
+  useLayoutEffect(() => field.current?.setCustomValidity(refusal), [refusal]);
+
   const handleChange = (event: ChangeEvent<HTMLInputElement>) => {
     const masked = maskDateText(event.target.value);
     setText(masked);
@@ -44,10 +77,18 @@ export function DateInput({
     if (report !== null) onChange?.(report);
   };
 
+  const handleInvalid = (event: InvalidEvent<HTMLInputElement>) => {
+    if (!refusal) return;
+    // Said in the message dialog instead of the web view's own prompt.
+    event.preventDefault();
+    showRefusal(refusal, event.currentTarget);
+  };
+
   return (
     <div className={className}>
       {name !== undefined && <input type="hidden" name={name} value={value ?? ""} />}
       <input
+        ref={field}
         type="text"
         inputMode="numeric"
         autoComplete="off"
@@ -60,6 +101,7 @@ export function DateInput({
         className="input-dark w-full"
         value={text}
         onChange={handleChange}
+        onInvalid={handleInvalid}
       />
     </div>
   );

@@ -184,6 +184,13 @@ using WindowEventHandler = std::function<void(Window&, WindowEvent&)>;
 // ---------------------------------------------------------------------------
 // The application.
 
+// The box a start shows, before it ends, when another process already runs
+// the application on the same per-user data folder.
+struct AlreadyRunning {
+  std::string title;
+  std::string text;
+};
+
 class Builder {
  public:
   Builder() = default;  // the shell's defaults: native dialogs, no handlers
@@ -194,6 +201,14 @@ class Builder {
   }
   Builder& on_window_event(WindowEventHandler handler) {
     window_event_handlers_.push_back(std::move(handler));
+    return *this;
+  }
+  // One running application per data folder: the run holds a lock on the
+  // folder for as long as it lasts (the system drops it when the process
+  // ends, however it ends). A start that finds the lock held shows the box,
+  // opens no window, touches nothing in the folder, and fails with its text.
+  Builder& single_instance(AlreadyRunning message) {
+    single_instance_ = std::move(message);
     return *this;
   }
   // Replaces the native dialogs (tests plug scripted ones).
@@ -212,11 +227,13 @@ class Builder {
     return window_event_handlers_;
   }
   std::shared_ptr<Dialogs> dialogs() const { return dialogs_; }
+  const std::optional<AlreadyRunning>& single_instance() const { return single_instance_; }
 
  private:
   CommandHandler command_handler_;
   std::vector<WindowEventHandler> window_event_handlers_;
   std::shared_ptr<Dialogs> dialogs_;
+  std::optional<AlreadyRunning> single_instance_;
 };
 
 }  // namespace shell

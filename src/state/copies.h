@@ -4,6 +4,7 @@
 // is replaced whatever it held, and a failed copy leaves nothing half-written.
 
 #include <filesystem>
+#include <string>
 
 #include "state/result.h"
 #include "state/sqlite.h"
@@ -19,13 +20,11 @@ Result<void> snapshot_database(sqlite3* db, const std::filesystem::path& destina
 Result<void> copy_database(const std::filesystem::path& live,
                            const std::filesystem::path& destination, Failure failure);
 
-// Opens a file chosen for a restore and makes sure it has the table.
-Result<void> check_backup_file(const std::filesystem::path& chosen);
-
-// Replaces the live database by a byte copy of `source`; on failure the live
-// file is as it was. Journals of the replaced database are removed, since
-// SQLite would otherwise roll them back into the new file.
-Result<void> replace_database(const std::filesystem::path& source,
-                              const std::filesystem::path& live, Failure failure);
+// Puts the backup `chosen` in place of the live database and answers its
+// document. The chosen file is only read: its bytes are copied beside the
+// live file, the copy is checked (backup_check.h) and only then renamed over
+// the live file, whose journals are removed (SQLite would otherwise roll
+// them back into the new file). On any failure the live file is as it was.
+Result<std::string> restore_backup(const std::filesystem::path& chosen, const std::filesystem::path& live);
 
 }  // namespace state

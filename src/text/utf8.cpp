@@ -1,5 +1,8 @@
 #include "text/utf8.h"
 
+#include <cstdint>
+#include <cstring>
+
 namespace utf8 {
 
 std::size_t sequence_at(std::string_view text, std::size_t at, char32_t& code) {
@@ -24,6 +27,15 @@ std::size_t sequence_at(std::string_view text, std::size_t at, char32_t& code) {
 bool is_valid(std::string_view bytes) {
   char32_t code = 0;
   for (std::size_t at = 0; at < bytes.size();) {
+    // Documents are mostly ASCII: eight such bytes at a time.
+    std::uint64_t eight;
+    if (bytes.size() - at >= sizeof eight) {
+      std::memcpy(&eight, bytes.data() + at, sizeof eight);
+      if ((eight & 0x8080808080808080ull) == 0) {
+        at += sizeof eight;
+        continue;
+      }
+    }
     const std::size_t length = sequence_at(bytes, at, code);
     if (length == 0) return false;
     at += length;

@@ -1,6 +1,7 @@
 // The page bridge as the page sees it: answers, errors, and who can reach it.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <vector>
 
 #include "e2e/harness.h"
@@ -15,7 +16,7 @@ struct RecordingApp {
   std::vector<std::string> seen;
   e2e::Harness app;
 
-  explicit RecordingApp(const std::string& nasty = "") {
+  explicit RecordingApp(const std::string& nasty = "", const std::function<void(shell::Context&)>& adjust = {}) {
     app.builder().command_handler([this, nasty](shell::CommandRequest& request) {
       if (request.name().find("_app_state") == std::string::npos) seen.push_back(request.name());
       if (request.name() == "echo_text") {
@@ -30,7 +31,7 @@ struct RecordingApp {
       if (request.name() == "answer_nothing") return true;
       return false;
     });
-    app.start();
+    app.start(adjust);
   }
 
   // Calls invoke in the page and describes the outcome: "ok:<json>" or
@@ -91,8 +92,9 @@ TEST(BridgeE2e, CallsAreAnsweredInTheOrderSent) {
   EXPECT_EQ(r.seen.size(), 50u);
 }
 
+// Beneath the page's policy, which lets no frame load at all.
 TEST(BridgeE2e, FramesAndForeignOriginsCannotReachTheHandler) {
-  RecordingApp r;
+  RecordingApp r("", [](shell::Context& context) { context.config.content_security_policy.reset(); });
   // Each frame reports what it can see of the bridge and tries the message
   // handler directly.
   const std::string probe =

@@ -45,25 +45,33 @@ class NativeDialogs : public ::testing::Test {
 };
 
 TEST_F(NativeDialogs, MessageBoxKeysAndButtons) {
+  // The labels are French whatever the system's language (this process runs
+  // under the C locale, where GTK's stock labels read "_Cancel").
+  const std::string ok_cancel = "_Annuler|_OK", ok = "_OK";
   struct Case {
     shell::MessageButtons buttons;
     guint key;
     shell::MessageAnswer expected;
+    const std::string& labels;
   } cases[] = {
-      {shell::MessageButtons::OkCancel, GDK_KEY_Return, shell::MessageAnswer::Ok},
-      {shell::MessageButtons::OkCancel, GDK_KEY_Escape, shell::MessageAnswer::Cancel},
-      {shell::MessageButtons::Ok, GDK_KEY_Return, shell::MessageAnswer::Ok},
-      {shell::MessageButtons::Ok, GDK_KEY_Escape, shell::MessageAnswer::Cancel},
+      {shell::MessageButtons::OkCancel, GDK_KEY_Return, shell::MessageAnswer::Ok, ok_cancel},
+      {shell::MessageButtons::OkCancel, GDK_KEY_Escape, shell::MessageAnswer::Cancel, ok_cancel},
+      {shell::MessageButtons::Ok, GDK_KEY_Return, shell::MessageAnswer::Ok, ok},
+      {shell::MessageButtons::Ok, GDK_KEY_Escape, shell::MessageAnswer::Cancel, ok},
   };
   for (const auto& c : cases) {
-    std::string title;
+    std::string title, labels;
     when_shown(GTK_TYPE_MESSAGE_DIALOG, [&](GtkWidget* box) {
       title = gtk_window_get_title(GTK_WINDOW(box));
       EXPECT_EQ(gtk_window_get_transient_for(GTK_WINDOW(box)), nullptr);
+      for (int response : {GTK_RESPONSE_CANCEL, GTK_RESPONSE_OK})
+        if (GtkWidget* button = gtk_dialog_get_widget_for_response(GTK_DIALOG(box), response))
+          labels += (labels.empty() ? "" : "|") + std::string(gtk_button_get_label(GTK_BUTTON(button)));
       press(box, c.key);
     });
     EXPECT_EQ(dialogs->message("MESSAGE IMPORTANT", "texte", c.buttons), c.expected) << c.key;
     EXPECT_EQ(title, "MESSAGE IMPORTANT");
+    EXPECT_EQ(labels, c.labels);
   }
 }
 
@@ -103,6 +111,50 @@ TEST_F(NativeDialogs, SaveDialogOffersOneFilterAndAddsTheDefaultExtension) {
     press(dialog, GDK_KEY_Escape);
   });
   EXPECT_FALSE(dialogs->open_file(options).has_value());
+  std::filesystem::remove_all(dir);
+}
+
+// Choosing a file that exists asks first, in a box of ours with French
+// buttons; "Annuler" goes back to the chooser.
+TEST_F(NativeDialogs, SaveDialogAsksBeforeReplacingAnExistingFile) {
+  char pattern[] = "/tmp/tessaroune-dialog-XXXXXX";
+  const std::string dir = mkdtemp(pattern);
+  const std::string existing = dir + "/existe.sqlite3";
+  g_file_set_contents(existing.c_str(), "x", 1, nullptr);
+  shell::FileDialogOptions options{"Choisir", {"Base SQLite Tessaroune", {"sqlite3", "db"}}, "copie.sqlite3"};
+  for (const guint key : {GDK_KEY_Return, GDK_KEY_Escape}) {
+    GtkWidget* chooser = nullptr;
+    when_shown(GTK_TYPE_FILE_CHOOSER_DIALOG, [&](GtkWidget* dialog) {
+      chooser = dialog;
+      gtk_file_chooser_set_current_folder(GTK_FILE_CHOOSER(dialog), dir.c_str());
+      gtk_file_chooser_set_current_name(GTK_FILE_CHOOSER(dialog), "existe.sqlite3");
+      g_timeout_add(300, [](gpointer d) -> gboolean {
+        gtk_dialog_response(GTK_DIALOG(d), GTK_RESPONSE_ACCEPT);
+        return G_SOURCE_REMOVE;
+      }, dialog);
+    });
+    std::string asked, labels;
+    when_shown(GTK_TYPE_MESSAGE_DIALOG, [&](GtkWidget* box) {
+      gchar* raw = nullptr;
+      g_object_get(box, "text", &raw, nullptr);  // a variadic out-parameter: owned at once
+      GCharPtr text(raw);
+      asked = text ? text.get() : "";
+      for (int response : {GTK_RESPONSE_CANCEL, GTK_RESPONSE_OK})
+        if (GtkWidget* button = gtk_dialog_get_widget_for_response(GTK_DIALOG(box), response))
+          labels += (labels.empty() ? "" : "|") + std::string(gtk_button_get_label(GTK_BUTTON(button)));
+      press(box, key);
+      // Back in the chooser after "Annuler": leave it too.
+      if (key == GDK_KEY_Escape) gtk_dialog_response(GTK_DIALOG(chooser), GTK_RESPONSE_CANCEL);
+    });
+    auto chosen = dialogs->save_file(options);
+    EXPECT_EQ(asked, "Le fichier « existe.sqlite3 » existe déjà. Le remplacer ?");
+    EXPECT_EQ(labels, "_Annuler|_OK");
+    if (key == GDK_KEY_Return) {
+      EXPECT_EQ(chosen, std::filesystem::path(existing));
+    } else {
+      EXPECT_FALSE(chosen.has_value());
+    }
+  }
   std::filesystem::remove_all(dir);
 }
 

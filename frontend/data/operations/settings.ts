@@ -58,7 +58,9 @@ async function restoreManualBackup(): Promise<ClinicDatabase> {
   await ensureInitialized();
   if (!hasHostBridge()) throw new Error(RESTORE_WITHOUT_HOST_MESSAGE);
   const answer = await invokeHost("manual_restore");
-  adoptHostAnswer(answer);
+  // The host takes a backup whose text starts with a byte-order mark (some
+  // editors write one): it is the mark of a UTF-8 text, not part of the JSON.
+  adoptHostAnswer(typeof answer === "string" ? answer.replace(/^\uFEFF/, "") : answer);
   return readDatabase();
 }
 

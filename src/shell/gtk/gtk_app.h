@@ -14,6 +14,7 @@
 #include "shell/call_queue.h"
 #include "shell/gtk/bridge.h"
 #include "shell/gtk/gobject_ptr.h"
+#include "shell/gtk/instance_lock.h"
 #include "shell/shell.h"
 
 namespace shell::gtk {
@@ -22,9 +23,11 @@ class MainWindow;
 
 class App : public AppHandle {
  public:
-  // Checks the configuration, initialises GTK, creates the configured windows
+  // Checks the configuration, initialises GTK, takes the data folder's lock
+  // when the builder asks for one instance, creates the configured windows
   // and starts loading their pages; returns at once. Fails when a window asks
-  // for an option this back end cannot honour, or when there is no display.
+  // for an option this back end cannot honour, when there is no display, or
+  // (after its box) when another process holds the lock.
   static Result<std::unique_ptr<App>> start(const Builder& builder, Context context);
   ~App() override;
   App(const App&) = delete;
@@ -49,10 +52,12 @@ class App : public AppHandle {
 
  private:
   App(const Builder& builder, Context context);
+  Result<void> take_instance_lock(const AlreadyRunning& running);
   void create_web_context();
   const MainWindow* window(std::string_view label) const;
 
   Context context_;
+  std::unique_ptr<FolderLock> instance_lock_;
   CommandHandler command_handler_;
   std::vector<WindowEventHandler> window_event_handlers_;
   std::shared_ptr<Dialogs> dialogs_;
