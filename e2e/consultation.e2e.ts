@@ -75,6 +75,10 @@ test("the main road from a first-appointment card, then the follow-up visit pre-
   expect(await time.evaluate((el: HTMLInputElement) => el.validationMessage)).toBe(
     "Veuillez saisir une heure valide au format HH:MM (ex : 10:30).",
   );
+  await expect
+    .poll(() => page.locator(".important-dialog-message").textContent())
+    .toBe("Veuillez saisir une heure valide au format HH:MM (ex : 10:30).");
+  await page.locator(".important-dialog-ok").click();
   expect((await stored(page)).consultations).toEqual([]);
   await time.fill("");
   await time.pressSequentially("1030");

@@ -105,11 +105,11 @@ export function PurchaseOrderForm({ suppliers, medications, onClose, onSaved }: 
             </label>
             <div>
               <span className={fieldLabel}>Date du bon</span>
-              <DateInput name="date" value={orderDate} onChange={setOrderDate} {...PLANNING_YEARS} />
+              <DateInput name="date" label="Date du bon" value={orderDate} onChange={setOrderDate} {...PLANNING_YEARS} />
             </div>
             <div>
               <span className={fieldLabel}>Livraison prévue</span>
-              <DateInput name="dateLivraisonPrevue" value={delivery} onChange={setDelivery} {...PLANNING_YEARS} />
+              <DateInput name="dateLivraisonPrevue" label="Livraison prévue" value={delivery} onChange={setDelivery} {...PLANNING_YEARS} />
             </div>
           </div>
 
@@ -148,7 +148,7 @@ export function PurchaseOrderForm({ suppliers, medications, onClose, onSaved }: 
               ))}
               <div>
                 <span className={fieldLabel}>Date expiration</span>
-                <DateInput value={editor.dateExpiration} onChange={(date) => edit("dateExpiration", date)} {...PLANNING_YEARS} />
+                <DateInput label="Date expiration" value={editor.dateExpiration} onChange={(date) => edit("dateExpiration", date)} {...PLANNING_YEARS} />
               </div>
             </div>
             <div className="mt-4 flex flex-wrap items-center justify-between gap-3">

@@ -124,7 +124,7 @@ export function NewMedicationModal({ onClose, onDone }: FormProps) {
             </Field>
             <div>
               <span className={fieldLabel}>Date d'expiration</span>
-              <DateInput name="dateExpiration" value={expiry} onChange={setExpiry} {...PLANNING_YEARS} includeEmpty />
+              <DateInput name="dateExpiration" label="Date d'expiration" value={expiry} onChange={setExpiry} {...PLANNING_YEARS} includeEmpty />
             </div>
             <Field label="Unité de stock/gros">
               <input name="uniteStock" defaultValue="boîte" placeholder="Ex : plaquette, bouteille, boîte" className="input-dark" />

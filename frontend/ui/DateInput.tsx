@@ -1,6 +1,6 @@
-import { useLayoutEffect, useRef, useState, type ChangeEvent, type InvalidEvent } from "react";
-import { showAlert } from "./ImportantDialog";
+import { useState, type ChangeEvent } from "react";
 import { dateRefusal, displayOfIso, maskDateText, reportOfMasked } from "./dateText";
+import { useFieldRefusal } from "./fieldRefusal";
 
 export type DateInputProps = {
   /** When given, a hidden field of that name carries the ISO value for forms read by name. */
@@ -19,17 +19,6 @@ export type DateInputProps = {
   /** The field's name for the person, as its label shows it: the refusal names it. */
   label?: string;
 };
-
-// Several date fields of one form refused in one submission: the first one speaks.
-let refusalShown = false;
-
-function showRefusal(message: string, field: HTMLInputElement) {
-  if (refusalShown) return;
-  refusalShown = true;
-  setTimeout(() => (refusalShown = false), 0);
-  field.focus();
-  showAlert(message);
-}
 
 /**
  * A day/month/year text field that reports only complete, real dates.
@@ -66,9 +55,7 @@ export function DateInput({
     setText(displayOfIso(value));
   }
 
-  const field = useRef<HTMLInputElement>(null);
-  const refusal = dateRefusal(text, { label, minYear, maxYear, required });
-  useLayoutEffect(() => field.current?.setCustomValidity(refusal), [refusal]);
+  const refusal = useFieldRefusal(dateRefusal(text, { label, minYear, maxYear, required }));
 
   const handleChange = (event: ChangeEvent<HTMLInputElement>) => {
     const masked = maskDateText(event.target.value);
@@ -77,18 +64,11 @@ export function DateInput({
     if (report !== null) onChange?.(report);
   };
 
-  const handleInvalid = (event: InvalidEvent<HTMLInputElement>) => {
-    if (!refusal) return;
-    // Said in the message dialog instead of the web view's own prompt.
-    event.preventDefault();
-    showRefusal(refusal, event.currentTarget);
-  };
-
   return (
     <div className={className}>
       {name !== undefined && <input type="hidden" name={name} value={value ?? ""} />}
       <input
-        ref={field}
+        {...refusal}
         type="text"
         inputMode="numeric"
         autoComplete="off"
@@ -101,7 +81,6 @@ export function DateInput({
         className="input-dark w-full"
         value={text}
         onChange={handleChange}
-        onInvalid={handleInvalid}
       />
     </div>
   );

@@ -1,4 +1,5 @@
-import { useEffect, useRef, useState, type ChangeEvent } from "react";
+import { useState, type ChangeEvent } from "react";
+import { useFieldRefusal } from "./fieldRefusal";
 import { displayOfTime, INVALID_TIME_MESSAGE, maskTimeText, reportOfTime } from "./timeText";
 
 export type TimeInputProps = {
@@ -18,7 +19,8 @@ export type TimeInputProps = {
  * stands in for the native time field, which some web views fill wrongly from
  * typed digits. A complete time is shown at once as "HH:MM", so the field
  * itself carries what it reports; a text that is no time (25:00, 10:3) stops
- * the enclosing form with a message at the field, never a silent value.
+ * the enclosing form with its message in the message dialog, never a silent
+ * value.
  */
 export function TimeInput({ name, value, onChange, required, disabled, className = "" }: TimeInputProps) {
   const [text, setText] = useState(() => displayOfTime(value));
@@ -29,10 +31,7 @@ export function TimeInput({ name, value, onChange, required, disabled, className
     setText(displayOfTime(value));
   }
 
-  const field = useRef<HTMLInputElement>(null);
-  useEffect(() => {
-    field.current?.setCustomValidity(reportOfTime(text) === null ? INVALID_TIME_MESSAGE : "");
-  }, [text]);
+  const refusal = useFieldRefusal(reportOfTime(text) === null ? INVALID_TIME_MESSAGE : "");
 
   const handleChange = (event: ChangeEvent<HTMLInputElement>) => {
     const masked = maskTimeText(event.target.value);
@@ -43,7 +42,7 @@ export function TimeInput({ name, value, onChange, required, disabled, className
 
   return (
     <input
-      ref={field}
+      {...refusal}
       type="text"
       name={name}
       inputMode="numeric"

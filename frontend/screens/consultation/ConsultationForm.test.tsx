@@ -247,6 +247,14 @@ describe("saving", () => {
       await fillRequired(user, { age: "" });
       await user.type(dates()[0]!, "01062025");
     }, "Veuillez saisir la date de naissance ou un âge valide."],
+    ["an impossible next-visit date", async (user: UserEvent) => {
+      await fillRequired(user);
+      await user.type(dates()[1]!, "31022027");
+    }, "Le champ « Prochain rendez-vous : date » indique une date qui n’existe pas : 31/02/2027."],
+    ["a half-typed birth date", async (user: UserEvent) => {
+      await fillRequired(user);
+      await user.type(dates()[0]!, "1203");
+    }, "Le champ « Date de naissance » est incomplet : saisissez le jour, le mois et l’année (JJ/MM/AAAA)."],
   ])("%s is refused and the form keeps what was typed", async (_case, fill, message) => {
     const add = vi.spyOn(ClinicApi, "addConsultation");
     const { user } = await opened("/consultations?patientNom=Bako");

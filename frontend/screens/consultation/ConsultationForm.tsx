@@ -163,7 +163,7 @@ export function ConsultationForm(props: ConsultationFormProps) {
               </label>
               <div>
                 <span className={fieldLabel}>Date de naissance</span>
-                <DateInput name="dateNaissance" value={birthDate} onChange={changeBirthDate} {...BIRTH_YEARS} includeEmpty />
+                <DateInput name="dateNaissance" label="Date de naissance" value={birthDate} onChange={changeBirthDate} {...BIRTH_YEARS} includeEmpty />
               </div>
               <label className="block">
                 <span className={fieldLabel}>Age</span>
@@ -307,7 +307,7 @@ export function ConsultationForm(props: ConsultationFormProps) {
             <div className="grid grid-cols-1 gap-4 md:grid-cols-2">
               <div>
                 <span className={fieldLabel}>Date</span>
-                <DateInput name="prochainRendezVousDate" value={nextDate} onChange={setNextDate} {...PLANNING_YEARS} includeEmpty />
+                <DateInput name="prochainRendezVousDate" label="Prochain rendez-vous : date" value={nextDate} onChange={setNextDate} {...PLANNING_YEARS} includeEmpty />
               </div>
               <label className="block">
                 <span className={fieldLabel}>Heure</span>
