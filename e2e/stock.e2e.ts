@@ -80,6 +80,11 @@ test("the browser's own checks hold back a form with a missing type or a partial
   await form.getByLabel("Date au format JJ/MM/AAAA").pressSequentially("3112");
   await page.getByRole("button", { name: "ENREGISTRER STOCK" }).click();
   expect(await form.getByLabel("Date au format JJ/MM/AAAA").evaluate((el: HTMLInputElement) => el.validity.patternMismatch)).toBe(true);
+  // The half-typed date says so by its field's name.
+  await expect
+    .poll(() => message(page).textContent())
+    .toBe("Le champ « Date d'expiration » est incomplet : saisissez le jour, le mois et l’année (JJ/MM/AAAA).");
+  await page.locator(".important-dialog-ok").click();
 
   // A type of blanks passes the browser and is refused by the screen.
   await form.getByLabel("Date au format JJ/MM/AAAA").fill("");
