@@ -81,6 +81,7 @@ void MainWindow::create_view() {
                                        content_manager_.get(), "settings", settings.get(), "is-ephemeral",
                                        config_.incognito, nullptr));
   keep_on_app_origin(view_);
+  g_signal_connect(view_, "load-changed", G_CALLBACK(on_load_changed), this);
   open_data_documents_outside(view_, app_.dialogs());
 }
 
@@ -113,6 +114,7 @@ void MainWindow::create_window() {
 void MainWindow::destroy_now() {
   if (!window_) return;
   g_signal_handlers_disconnect_by_data(window_, this);
+  g_signal_handlers_disconnect_by_data(view_, this);
   g_signal_handlers_disconnect_by_data(content_manager_.get(), this);
   GtkWidget* window = window_;
   window_ = nullptr;
@@ -156,10 +158,15 @@ gboolean MainWindow::on_delete(GtkWidget*, GdkEvent*, gpointer self) {
 void MainWindow::on_destroy(GtkWidget*, gpointer data) {
   auto* self = static_cast<MainWindow*>(data);
   g_signal_handlers_disconnect_by_data(self->content_manager_.get(), self);
+  g_signal_handlers_disconnect_by_data(self->view_, self);
   self->window_ = nullptr;
   self->view_ = nullptr;
   self->simple_event(WindowEvent::Kind::Destroyed);
   self->app_.window_destroyed(self);
+}
+
+void MainWindow::on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer self) {
+  if (event == WEBKIT_LOAD_STARTED) static_cast<MainWindow*>(self)->app_.page_started();
 }
 
 gboolean MainWindow::on_focus_in(GtkWidget*, GdkEvent*, gpointer self) {
