@@ -50,13 +50,16 @@ double plain_write(const std::filesystem::path& file, const std::string& text) {
 }
 
 // Runs `call` (an expression giving a promise) in the page while a chain of
-// timers notes the longest gap between two of its turns: the page's stall.
+// messages to itself notes the longest gap between two of its turns: the
+// page's longest task.
 // Gives "elapsed stall" in milliseconds.
 std::string timed_in_page(const std::string& call) {
   return R"(
     let last = performance.now(), stall = 0, running = true;
-    const beat = () => { const now = performance.now(); stall = Math.max(stall, now - last); last = now; if (running) setTimeout(beat, 0); };
-    setTimeout(beat, 0);
+    const channel = new MessageChannel();
+    const beat = () => { const now = performance.now(); stall = Math.max(stall, now - last); last = now; if (running) channel.port2.postMessage(null); };
+    channel.port1.onmessage = beat;
+    channel.port2.postMessage(null);
     const t0 = performance.now();
     const result = await )" + call + R"(;
     const elapsed = performance.now() - t0;

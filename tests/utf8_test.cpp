@@ -70,4 +70,18 @@ TEST(Utf8, CountsUtf16UnitsAndCutsBetweenCharacters) {
     EXPECT_EQ(utf8::boundary_before(text, at), starts[at]) << at;
 }
 
+TEST(Utf8, Latin1AsUtf8) {
+  // Every Latin-1 byte, within and after runs of ASCII.
+  std::string latin1;
+  for (int byte = 0; byte < 256; ++byte) latin1 += std::string(byte % 11, 'a') + static_cast<char>(byte);
+  std::string expected;
+  for (int byte = 0; byte < 256; ++byte) {
+    expected += std::string(byte % 11, 'a');
+    if (byte < 0x80) expected += static_cast<char>(byte);
+    else expected += std::string{static_cast<char>(0xC0 | (byte >> 6)), static_cast<char>(0x80 | (byte & 0x3F))};
+  }
+  EXPECT_EQ(utf8::from_latin1(latin1), expected);
+  EXPECT_EQ(utf8::from_latin1(""), "");
+}
+
 }  // namespace

@@ -16,11 +16,6 @@ namespace shell {
 // that the page never stalls on it; later calls wait behind them, so the host
 // still gets every call in the order made. A long answer comes back in parts
 // and is joined here.
-//
-// A part carries its text as UTF-8 bytes (TextEncoder writes U+FFFD for a
-// lone half), handed to the relay without a copy; the relay sends them to the
-// host as base64, which the host decodes many times faster than it converts a
-// long string. Answers come back the same way.
 const std::string& page_library() {
   static const std::string library = R"JS((() => {
   "use strict";
@@ -30,7 +25,6 @@ const std::string& page_library() {
   const replies = new Map();
   const outbox = [];
   const tick = new MessageChannel();
-  const encoder = new TextEncoder();
   const decoder = new TextDecoder();
   let port = null;
   let ticking = false;
@@ -61,7 +55,7 @@ const std::string& page_library() {
   function deliver(entry) {
     const message = entry.build ? entry.build() : entry.message;
     const id = nextId++;
-    port.postMessage({ id, ...message }, message.bytes ? [message.bytes.buffer] : []);
+    port.postMessage({ id, ...message });
     replies.set(id, entry);
   }
 
@@ -130,7 +124,7 @@ const std::string& page_library() {
       const build = () => {
         const part = text.slice(starts[index], starts[index + 1]);
         const header = { transfer, index, count, key, length: text.length, partLength: part.length };
-        return { command, args, lengths, part: header, bytes: encoder.encode(part) };
+        return { command, args, lengths, part: header, text: part };
       };
       parts.push(new Promise((resolve, reject) => outbox.push({ build, resolve, reject })));
     }
@@ -140,8 +134,13 @@ const std::string& page_library() {
 
   function receivePart(reply, entry) {
     const answer = entry.answer;
-    if (!answer || !(reply.bytes instanceof Uint8Array) || answer.parts[reply.part] !== undefined) return;
-    answer.parts[reply.part] = decoder.decode(reply.bytes);
+    if (!answer || typeof reply.data !== "string" || answer.parts[reply.part] !== undefined) return;
+    try {
+      answer.parts[reply.part] = decoder.decode(Uint8Array.fromBase64(reply.data));
+    } catch {
+      replies.delete(reply.id);
+      return entry.reject("Réponse de l'hôte illisible");
+    }
     if (++answer.received < answer.count) return;
     replies.delete(reply.id);
     const text = answer.parts.join("");
@@ -198,8 +197,14 @@ const std::string& page_library() {
 }
 
 // Forwards the page library's messages to the host's handler and its answers
-// back; asks at once for every part of a long answer and passes each on as it
-// comes. Turns the bytes of a part into base64 and back.
+// back; asks for the parts of a long answer and passes each on as it comes.
+//
+// A part's text crosses between the relay and the host as base64 of its
+// bytes, which the host decodes and encodes many times faster than it
+// converts a long string. From the page: Latin-1 when every character fits
+// (btoa is many times faster than TextEncoder), else UTF-8 (TextEncoder
+// writes U+FFFD for a lone half). From the host: UTF-8, which the page
+// library decodes, one part in each of its tasks.
 const std::string& bridge_relay() {
   static const std::string relay = R"JS((() => {
   "use strict";
@@ -207,6 +212,15 @@ const std::string& bridge_relay() {
   const handler = window.webkit && window.webkit.messageHandlers && window.webkit.messageHandlers[)JS" +
                                    json_quote(kBridgeHandlerName) + R"JS(];
   if (!handler) return;
+  const FETCHES = 2;
+  const encoder = new TextEncoder();
+  const encode = (text) => {
+    try {
+      return { latin1: true, data: btoa(text) };
+    } catch {
+      return { latin1: false, data: encoder.encode(text).toBase64() };
+    }
+  };
   const channel = new MessageChannel();
   const port = channel.port1;
   port.onmessage = (event) => {
@@ -214,28 +228,25 @@ const std::string& bridge_relay() {
     const id = message.id;
     const answer = (envelope) => port.postMessage({ id, envelope });
     const failed = (error) => answer({ ok: false, error: String(error && error.message || error) });
-    const receive = (index, text) => {
-      const bytes = Uint8Array.fromBase64(text);
-      port.postMessage({ id, part: index, bytes }, [bytes.buffer]);
-    };
-    try {
-      const call = { command: message.command, args: message.args };
-      if (message.lengths !== undefined) call.lengths = message.lengths;
-      if (message.part !== undefined) {
-        call.part = message.part;
-        call.data = message.bytes.toBase64();
-      }
-      handler.postMessage(call).then((reply) => {
-        if (!reply || reply.ok !== true || reply.transfer === undefined) return answer(reply);
-        const { transfer, count, length } = reply;
-        answer({ ok: true, transfer, count, length });
-        for (let index = 0; index < count; index++)
-          handler.postMessage({ fetch: { transfer, index } }).then(
-            (text) => (typeof text === "string" ? receive(index, text) : answer(text)), failed).catch(failed);
-      }, failed);
-    } catch (error) {
-      failed(error);
-    }
+    const call = { command: message.command, args: message.args };
+    if (message.lengths !== undefined) call.lengths = message.lengths;
+    if (message.part !== undefined) Object.assign(call, { part: message.part }, encode(String(message.text)));
+    handler.postMessage(call).then((reply) => {
+      if (!reply || reply.ok !== true || reply.transfer === undefined) return answer(reply);
+      const { transfer, count, length } = reply;
+      answer({ ok: true, transfer, count, length });
+      // Two parts asked for at a time keep the host busy; more would let
+      // their answers pile up into one long task of the page.
+      const fetch = (index) => {
+        if (index >= count) return;
+        handler.postMessage({ fetch: { transfer, index } }).then((part) => {
+          if (typeof part !== "string") return answer(part);
+          port.postMessage({ id, part: index, data: part });
+          fetch(index + FETCHES);
+        }, failed);
+      };
+      for (let index = 0; index < FETCHES; index++) fetch(index);
+    }, failed);
   };
   window.postMessage(TAG, "*", [channel.port2]);
 })();

@@ -6,7 +6,23 @@
 namespace utf8 {
 
 namespace {
+
 bool is_continuation(char byte) { return (static_cast<unsigned char>(byte) & 0xC0) == 0x80; }
+
+// Whether the eight bytes from `eight` are all ASCII.
+bool all_ascii(const char* eight) {
+  std::uint64_t w;
+  std::memcpy(&w, eight, 8);
+  return (w & 0x8080808080808080) == 0;
+}
+
+// The end of the run of ASCII bytes that starts at `at`, eight at a time.
+std::size_t ascii_run_end(std::string_view text, std::size_t at) {
+  while (at + 8 <= text.size() && all_ascii(text.data() + at)) at += 8;
+  while (at < text.size() && static_cast<unsigned char>(text[at]) < 0x80) ++at;
+  return at;
+}
+
 }  // namespace
 
 std::size_t sequence_at(std::string_view text, std::size_t at, char32_t& code) {
@@ -30,13 +46,7 @@ std::size_t sequence_at(std::string_view text, std::size_t at, char32_t& code) {
 
 bool is_valid(std::string_view bytes) {
   char32_t code = 0;
-  for (std::size_t at = 0; at < bytes.size();) {
-    // Runs of ASCII, eight bytes at a time.
-    std::uint64_t w;
-    if (at + 8 <= bytes.size() && (std::memcpy(&w, bytes.data() + at, 8), (w & 0x8080808080808080) == 0)) {
-      at += 8;
-      continue;
-    }
+  for (std::size_t at = ascii_run_end(bytes, 0); at < bytes.size(); at = ascii_run_end(bytes, at)) {
     const std::size_t length = sequence_at(bytes, at, code);
     if (length == 0) return false;
     at += length;
@@ -104,6 +114,21 @@ std::size_t boundary_before(std::string_view valid, std::size_t at) {
   if (at >= valid.size()) return valid.size();
   while (at > 0 && is_continuation(valid[at])) --at;
   return at;
+}
+
+std::string from_latin1(std::string_view latin1) {
+  std::string out;
+  out.reserve(latin1.size() + latin1.size() / 16);
+  for (std::size_t at = 0; at < latin1.size();) {
+    const std::size_t end = ascii_run_end(latin1, at);
+    out.append(latin1.substr(at, end - at));
+    if (end == latin1.size()) break;
+    const auto byte = static_cast<unsigned char>(latin1[end]);
+    const char pair[] = {static_cast<char>(0xC0 | (byte >> 6)), static_cast<char>(0x80 | (byte & 0x3F))};
+    out.append(pair, 2);
+    at = end + 1;
+  }
+  return out;
 }
 
 }  // namespace utf8

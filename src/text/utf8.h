@@ -25,4 +25,7 @@ std::size_t utf16_length(std::string_view valid);
 // (text.size() when `at` is past the end): a cut there splits no character.
 std::size_t boundary_before(std::string_view valid, std::size_t at);
 
+// Latin-1 bytes (each one the character of that code) as UTF-8.
+std::string from_latin1(std::string_view latin1);
+
 }  // namespace utf8

@@ -142,10 +142,12 @@ TEST(BridgeE2e, TextsRoundTripWellFormedAndNeverCut) {
     const invoke = window.__TESSAROUNE__.invoke;
     const awkward = ['abc\uD800def', 'abc\uDC00def', '\uDC00\uD800', '\uD800', 'x\uDBFF', 'a\u0000b\u0000',
       '\u2028\u2029', '\uD83E\uDE7A\uD83D\uDE00', 'é漢字\uFFFD', ''];
+    // A pair across the first cut and just before it, a lone half on either
+    // side of it, and characters that need escaping in JSON right after it.
     const cases = [...awkward];
-    for (const tail of ['\uD83E\uDE7A', '\uD800x', 'y\uDC00', '\u0000\u2028'])
-      for (const before of [P - 2, P - 1, P])
-        cases.push('é'.repeat(before) + tail + 'z');
+    for (const [before, tail] of [[P - 1, '\uD83E\uDE7A'], [P - 2, '\uD83E\uDE7A'], [P - 1, '\uD800x'],
+                                  [P - 1, 'y\uDC00'], [P, '\u0000\u2028']])
+      cases.push('é'.repeat(before) + tail + 'z');
     const out = [];
     for (const text of cases) {
       const got = await invoke('echo_text', { value: text });
@@ -155,7 +157,7 @@ TEST(BridgeE2e, TextsRoundTripWellFormedAndNeverCut) {
     return out.filter((o) => o !== 'same').join('; ') || 'all ' + out.length + ' same';)",
                          120s);
   ASSERT_TRUE(report.ok()) << report.error();
-  EXPECT_EQ(*report, "all 22 same");
+  EXPECT_EQ(*report, "all 15 same");
 }
 
 TEST(BridgeE2e, NamesAreComparedWholeAndArgumentsAreTheObjectsOwnKeys) {

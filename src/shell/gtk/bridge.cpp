@@ -181,8 +181,8 @@ std::optional<PartHeader> part_header(JSCValue* part) {
   return PartHeader{*transfer, *index, *count, string_bytes(key.get()), *length};
 }
 
-// A request of the relay for one part of a long answer: its bytes as a
-// base64 string, or a failure reply.
+// A request of the relay for one part of a long answer: base64 of its UTF-8
+// bytes, or a failure reply.
 void answer_fetch(JSCValue* fetch, ScriptReplyPtr reply, OutgoingTexts& outgoing) {
   JSCContext* context = jsc_value_get_context(fetch);
   auto transfer = count_property(fetch, "transfer");
@@ -192,6 +192,31 @@ void answer_fetch(JSCValue* fetch, ScriptReplyPtr reply, OutgoingTexts& outgoing
   ValuePtr value = part ? base64_text(context, *part) : Replies(context).failure(part.error());
   webkit_script_message_reply_return_value(reply.get(), value.get());
 }
+
+// The text of a part: base64 of its Latin-1 or UTF-8 bytes; nothing when it
+// is no such thing.
+class PartText {
+ public:
+  explicit PartText(JSCValue* message) : bytes_(own_property(message, "data").get()) {
+    ValuePtr latin1 = own_property(message, "latin1");
+    auto raw = bytes_.view();
+    if (!raw || !latin1 || !jsc_value_is_boolean(latin1.get())) return;
+    if (!jsc_value_to_boolean(latin1.get())) {
+      text_ = *raw;
+      return;
+    }
+    converted_ = utf8::from_latin1(*raw);
+    text_ = converted_;
+  }
+  PartText(const PartText&) = delete;
+  PartText& operator=(const PartText&) = delete;
+  const std::optional<std::string_view>& text() const { return text_; }
+
+ private:
+  Base64Bytes bytes_;
+  std::string converted_;
+  std::optional<std::string_view> text_;
+};
 
 }  // namespace
 
@@ -257,8 +282,8 @@ void answer_command(JSCValue* message, ScriptReplyPtr reply, const CommandHandle
   auto header = part_header(part.get());
   auto sent_length = count_property(part.get(), "partLength");
   if (!header || !sent_length) return responder.reject(transfer_refused(command, "partie mal décrite"));
-  const Base64Bytes bytes(own_property(message, "data").get());
-  const auto text = bytes.view();
+  const PartText received(message);
+  const auto& text = received.text();
   const Result<std::string_view, ArgProblem> part_text =
       text && arrived_whole(*text, sent_length) ? Result<std::string_view, ArgProblem>(*text) : err(ArgProblem::Altered);
   deliver_part(transfers.incoming, *header, command, part_text, arguments, responder, app, handler);
