@@ -13,21 +13,27 @@ Err<std::string> refuse(std::string_view command, const std::string& why) {
   return err(transfer_refused(command, why));
 }
 
-// The call as the command sees it: the whole text beside the other arguments.
+// The call as the command sees it: the whole text beside the other
+// arguments, joined when the command takes it (one copy of a long text).
 class AssembledArgs : public CommandArgs {
  public:
-  AssembledArgs(const CommandArgs& others, std::string_view key, std::string text)
-      : others_(others), key_(key), text_(std::move(text)) {}
+  AssembledArgs(const CommandArgs& others, std::string_view key, std::vector<std::string> parts)
+      : others_(others), key_(key), parts_(std::move(parts)) {}
 
   Result<std::string, ArgProblem> text(std::string_view key) const override {
-    if (key == key_) return text_;
-    return others_.text(key);
+    if (key != key_) return others_.text(key);
+    std::size_t size = 0;
+    for (const auto& part : parts_) size += part.size();
+    std::string whole;
+    whole.reserve(size);
+    for (const auto& part : parts_) whole += part;
+    return whole;
   }
 
  private:
   const CommandArgs& others_;
   std::string_view key_;
-  std::string text_;
+  std::vector<std::string> parts_;
 };
 
 }  // namespace
@@ -36,8 +42,8 @@ std::string transfer_refused(std::string_view command, std::string_view why) {
   return "Transfert refusé pour " + std::string(command) + ": " + std::string(why);
 }
 
-Result<std::optional<std::string>> IncomingTexts::add(std::string_view command, const PartHeader& part,
-                                                      std::string_view text) {
+Result<std::optional<std::vector<std::string>>> IncomingTexts::add(std::string_view command,
+                                                                   const PartHeader& part, std::string_view text) {
   if (part.index == 0) {
     const bool repeated = current_ && current_->header.transfer == part.transfer;
     if (current_ && !repeated) superseded_ = current_->header.transfer;
@@ -49,7 +55,7 @@ Result<std::optional<std::string>> IncomingTexts::add(std::string_view command, 
     if (part.length > kMaxTextLength)
       return refuse(command, "texte de " + number(part.length) + " caractères annoncé, " + number(kMaxTextLength) +
                                  " au plus");
-    current_ = Transfer{std::string(command), part, 0, 0, 0, {}};
+    current_ = Transfer{std::string(command), part, 0, 0, {}};
   } else if (!current_ || current_->header.transfer != part.transfer) {
     if (superseded_ == part.transfer)
       return refuse(command, "le transfert n° " + number(part.transfer) + " a été remplacé par un plus récent");
@@ -80,23 +86,16 @@ Result<std::optional<std::string>> IncomingTexts::add(std::string_view command, 
 
   transfer.parts.emplace_back(text);
   transfer.received += length;
-  transfer.bytes += text.size();
-  if (++transfer.next < announced.count) return std::optional<std::string>();
+  if (++transfer.next < announced.count) return std::optional<std::vector<std::string>>();
   if (transfer.received != announced.length) {
     const std::string why =
         number(transfer.received) + " caractères reçus, " + number(announced.length) + " annoncés";
     current_.reset();
     return refuse(command, why);
   }
-  // Joined once, at its size: no growing copy of a long text.
-  std::string whole;
-  whole.reserve(transfer.bytes);
-  for (auto& received : transfer.parts) {
-    whole += received;
-    std::string().swap(received);
-  }
+  std::vector<std::string> parts = std::move(transfer.parts);
   current_.reset();
-  return std::optional<std::string>(std::move(whole));
+  return std::optional<std::vector<std::string>>(std::move(parts));
 }
 
 void IncomingTexts::abandon() { current_.reset(); }

@@ -44,9 +44,11 @@ struct PartHeader {
 // it reaches a command.
 class IncomingTexts {
  public:
-  // Appends one part, whose text arrived whole. Gives the whole text after
-  // the last part, nothing before; an error text for a broken transfer.
-  Result<std::optional<std::string>> add(std::string_view command, const PartHeader& part, std::string_view text);
+  // Appends one part, whose text arrived whole. Gives the parts of the whole
+  // text after the last part, nothing before; an error text for a broken
+  // transfer.
+  Result<std::optional<std::vector<std::string>>> add(std::string_view command, const PartHeader& part,
+                                                      std::string_view text);
   // Drops the transfer being received.
   void abandon();
   // Forgets every transfer: a new page starts afresh.
@@ -58,7 +60,6 @@ class IncomingTexts {
     PartHeader header;
     std::uint64_t next = 0;
     std::uint64_t received = 0;  // UTF-16 code units so far
-    std::size_t bytes = 0;
     std::vector<std::string> parts;
   };
   std::optional<Transfer> current_;
