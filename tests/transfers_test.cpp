@@ -154,6 +154,23 @@ TEST_F(Transfers, TheWholeTextGoesToTheCommandWithTheLastPartsOtherArguments) {
   EXPECT_EQ(unknown.value, shell::not_found_error("no_such_command"));
 }
 
+TEST(ArrivedWhole, ValidUtf8WithAsManyUnitsAsThePageCounted) {
+  struct Case {
+    std::string bytes;
+    std::optional<std::uint64_t> sent;
+    bool whole;
+  } cases[] = {
+      {"abc", 3, true},
+      {"", 0, true},
+      {"é🩺", 3, true},
+      {"abc", 7, false},           // "abc\uD800def" cut by the conversion
+      {"abc", std::nullopt, false},  // no length sent
+      {"a\xFF" "c", 3, false},      // not UTF-8
+      {"\xED\xA0\x80", 1, false},  // an encoded surrogate
+  };
+  for (const auto& c : cases) EXPECT_EQ(shell::arrived_whole(c.bytes, c.sent), c.whole) << c.bytes;
+}
+
 TEST(OutgoingTexts, LongAnswersGoOutInPartsThatSplitNoCharacter) {
   // Multi-byte characters right where a cut would fall.
   std::string text(shell::kPartLength - 1, 'a');
