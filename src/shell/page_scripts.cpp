@@ -28,6 +28,7 @@ const std::string& page_library() {
   const decoder = new TextDecoder();
   let port = null;
   let ticking = false;
+  let relaying = false;
   let nextId = 1;
   let nextTransfer = 1;
 
@@ -59,9 +60,11 @@ const std::string& page_library() {
     replies.set(id, entry);
   }
 
-  // Posts what waits, in order; a part only in a task of its own.
+  // Posts what waits, in order; a part only in a task of its own, once the
+  // relay has sent the one before (so that other tasks of the page get their
+  // turn between the two).
   function pump() {
-    while (port && !ticking && outbox.length) {
+    while (port && !ticking && !relaying && outbox.length) {
       const entry = outbox[0];
       if (entry.build && !entry.due) {
         entry.due = ticking = true;
@@ -70,6 +73,7 @@ const std::string& page_library() {
       }
       outbox.shift();
       deliver(entry);
+      relaying = Boolean(entry.build);
     }
   }
   tick.port1.onmessage = () => {
@@ -82,7 +86,7 @@ const std::string& page_library() {
       const entry = { message, resolve, reject };
       try {
         // Cloning here reports arguments that cannot travel (functions, ...).
-        if (port && !ticking && !outbox.length) deliver(entry);
+        if (port && !ticking && !relaying && !outbox.length) deliver(entry);
         else outbox.push({ ...entry, message: structuredClone(message) });
       } catch (error) {
         reject(cloneError(message.command, error));
@@ -150,6 +154,10 @@ const std::string& page_library() {
 
   function onReply(event) {
     const reply = event.data;
+    if (reply && reply.sent === true) {
+      relaying = false;
+      return pump();
+    }
     const entry = reply && replies.get(reply.id);
     if (!entry) return;
     if (reply.part !== undefined) return receivePart(reply, entry);
@@ -231,7 +239,14 @@ const std::string& bridge_relay() {
     const call = { command: message.command, args: message.args };
     if (message.lengths !== undefined) call.lengths = message.lengths;
     if (message.part !== undefined) Object.assign(call, { part: message.part }, encode(String(message.text)));
-    handler.postMessage(call).then((reply) => {
+    let answered;
+    try {
+      answered = handler.postMessage(call);
+    } catch (error) {
+      answered = Promise.reject(error);
+    }
+    if (message.part !== undefined) port.postMessage({ sent: true });
+    answered.then((reply) => {
       if (!reply || reply.ok !== true || reply.transfer === undefined) return answer(reply);
       const { transfer, count, length } = reply;
       answer({ ok: true, transfer, count, length });
