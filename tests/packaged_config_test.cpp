@@ -84,6 +84,12 @@ TEST(PackagedConfig, TheOneWindowMain) {
       {"autofill_enabled", w.autofill_enabled, true},
   };
   for (const auto& f : flags) EXPECT_EQ(f.value, f.expected) << f.name;
+
+  // Until the page paints, the window shows the page's own background.
+  const std::string css = read_bytes(fs::path(TESSAROUNE_DIST_DIR).parent_path() / "frontend/index.css");
+  std::smatch page;
+  ASSERT_TRUE(std::regex_search(css, page, std::regex("--color-page: *(#[0-9A-Fa-f]{6});")));
+  EXPECT_EQ(w.background_color, page[1].str());
 }
 
 TEST(PackagedConfig, SecurityAndTheShellsPart) {

@@ -82,18 +82,19 @@ Result<std::filesystem::path> resolve_local_data_dir(const std::string& identifi
 // ---------------------------------------------------------------------------
 // Page commands: invoke(name, args) in the page becomes one CommandRequest.
 
-enum class ArgProblem { Missing, NotText };
+// Altered: a text that did not arrive as the page sent it (characters lost
+// or changed on the way).
+enum class ArgProblem { Missing, NotText, Altered };
 
 // The named arguments the page sent (always a JSON object by the time the
 // handler sees it; the shell refuses anything else with its argument error).
 class CommandArgs {
  public:
   virtual ~CommandArgs() = default;
-  // The argument `key` when it is a JSON string; else whether it is missing
-  // (absent or undefined) or not a text (null, number, object, ...).
+  // The argument `key` (an own key of the page's object) when it is a JSON
+  // string that arrived whole, as UTF-8; else whether it is missing (absent
+  // or undefined), not a text (null, number, object, ...) or altered.
   virtual Result<std::string, ArgProblem> text(std::string_view key) const = 0;
-  // The whole argument object as JSON text.
-  virtual std::string json() const = 0;
 };
 
 // Answers the page's call once; later answers are ignored.

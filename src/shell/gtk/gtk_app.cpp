@@ -98,7 +98,7 @@ void App::deliver_window_event(Window& window, WindowEvent& event) {
 }
 
 void App::handle_command(GObjectPtr<JSCValue> message, ScriptReplyPtr reply) {
-  answer_command(message.get(), std::move(reply), command_handler_, *this);
+  answer_command(message.get(), std::move(reply), command_handler_, *this, transfers_);
 }
 
 void App::window_destroyed(MainWindow* window) {

@@ -48,6 +48,8 @@ class App : public AppHandle {
   CallQueue& calls() { return calls_; }
   void deliver_window_event(Window& window, WindowEvent& event);
   void handle_command(GObjectPtr<JSCValue> message, ScriptReplyPtr reply);
+  // A page starts loading: the transfers of the one before it end there.
+  void page_started() { transfers_.clear(); }
   void window_destroyed(MainWindow* window);
 
  private:
@@ -62,6 +64,7 @@ class App : public AppHandle {
   std::vector<WindowEventHandler> window_event_handlers_;
   std::shared_ptr<Dialogs> dialogs_;
   CallQueue calls_;
+  Transfers transfers_;
   GObjectPtr<WebKitWebContext> web_context_;
   std::vector<std::unique_ptr<MainWindow>> windows_;
   std::vector<std::unique_ptr<MainWindow>> closed_windows_;
