@@ -1,6 +1,11 @@
+import { readFileSync } from "node:fs";
 import { defineConfig } from "vite";
 import react from "@vitejs/plugin-react";
 import tailwindcss from "@tailwindcss/vite";
+
+// The page's content security policy, as the desktop host sends it.
+const contentSecurityPolicy: string = JSON.parse(readFileSync(new URL("config/app.json", import.meta.url), "utf8")).app
+  .security.csp;
 
 // The host embeds dist/ and serves it under its own scheme, so asset names must
 // stay plain: "assets/index-XXXXXXXX.{js,css}" with an alphanumeric hash.
@@ -22,6 +27,9 @@ export default defineConfig({
       },
     },
   },
+  // `npx vite preview` serves dist/ as the host does: every path that names
+  // no file answers with the page, under the host's policy.
+  preview: { headers: { "Content-Security-Policy": contentSecurityPolicy } },
   test: {
     root: ".",
     environment: "happy-dom",

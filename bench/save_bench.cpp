@@ -1,6 +1,7 @@
-// save_app_state of a large document through the real bridge, in the real
-// window: how long the page is blocked and how long until the row is
-// committed, each against a plain SQLite write of the same text in this run.
+// save_app_state and load_app_state of a large document through the real
+// bridge, in the real window: how long until the row is committed or the page
+// holds the text, and the page's longest stall meanwhile, each against a
+// plain SQLite write of the same text in this run.
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
@@ -48,6 +49,36 @@ double plain_write(const std::filesystem::path& file, const std::string& text) {
   return ms_since(start);
 }
 
+// Runs `call` (an expression giving a promise) in the page while a chain of
+// messages to itself notes the longest gap between two of its turns: the
+// page's longest task.
+// Gives "elapsed stall" in milliseconds.
+std::string timed_in_page(const std::string& call) {
+  return R"(
+    let last = performance.now(), stall = 0, running = true;
+    const channel = new MessageChannel();
+    const beat = () => { const now = performance.now(); stall = Math.max(stall, now - last); last = now; if (running) channel.port2.postMessage(null); };
+    channel.port1.onmessage = beat;
+    channel.port2.postMessage(null);
+    const t0 = performance.now();
+    const result = await )" + call + R"(;
+    const elapsed = performance.now() - t0;
+    running = false;
+    window.__benchResult = result;
+    return elapsed + ' ' + Math.max(stall, performance.now() - last);)";
+}
+
+struct Figures {
+  std::vector<double> elapsed, stall;
+  void add(const std::string& text) {
+    std::istringstream parts(text);
+    double e = 0, s = 0;
+    parts >> e >> s;
+    elapsed.push_back(e);
+    stall.push_back(s);
+  }
+};
+
 TEST(SaveBench, TenYearDocument) {
   const char* input = std::getenv("BENCH_DOCUMENT");
   ASSERT_TRUE(input) << "BENCH_DOCUMENT names the document to save";
@@ -56,27 +87,19 @@ TEST(SaveBench, TenYearDocument) {
   ASSERT_FALSE(document.empty());
 
   e2e::Harness app;
-  std::vector<double> argument_ms, host_ms;  // inside the host, per save
-  // The production handler, timed; plus one command that hands the page the
+  std::vector<double> host_save_ms, host_load_ms;  // inside the host, per command
+  // The production commands, timed; plus one command that hands the page the
   // document once (setup, not measured).
   app.builder().command_handler([&](shell::CommandRequest& request) {
     if (request.name() == "bench_document") {
       request.responder().resolve_text(document);
       return true;
     }
-    if (request.name() != "save_app_state") return commands::command_handler(request);
-    // The production handler's steps, timed apart: the argument taken as
-    // text, then the command itself.
     const auto start = Clock::now();
-    auto payload = request.args().text("payload");
-    argument_ms.push_back(ms_since(start));
-    if (!payload) return commands::command_handler(request);
-    const auto write_start = Clock::now();
-    auto saved = commands::save_app_state(request.app(), *payload);
-    host_ms.push_back(ms_since(write_start));
-    if (saved) request.responder().resolve_null();
-    else request.responder().reject(state::error_text(saved.error()));
-    return true;
+    const bool handled = commands::command_handler(request);
+    if (request.name() == "save_app_state") host_save_ms.push_back(ms_since(start));
+    if (request.name() == "load_app_state") host_load_ms.push_back(ms_since(start));
+    return handled;
   });
   app.start();
   ASSERT_TRUE(app.js("window.__benchDocument = await window.__TESSAROUNE__.invoke('bench_document', {});"
@@ -85,52 +108,41 @@ TEST(SaveBench, TenYearDocument) {
                   .ok());
   // Let the page's own first load and save settle before measuring.
   app.pump(2s);
+  host_save_ms.clear();
+  host_load_ms.clear();
 
   // The plain write, like the host's, replaces a stored row of the same size.
   const auto plain_file = app.root() / "plain.sqlite3";
   plain_write(plain_file, document);
 
-  std::vector<double> blocked, next_task, committed, clone, plain;
+  Figures save, load;
+  std::vector<double> plain;
   for (int round = 0; round < 5; ++round) {
-    auto times = app.js(R"(
-      const doc = window.__benchDocument;
-      const c0 = performance.now(); structuredClone(doc); const clone = performance.now() - c0;
-      let nextTask = 0;
-      const t0 = performance.now();
-      const saved = window.__TESSAROUNE__.invoke('save_app_state', { payload: doc });
-      const t1 = performance.now();
-      setTimeout(() => { nextTask = performance.now() - t0; }, 0);
-      await saved;
-      const t2 = performance.now();
-      return [t1 - t0, nextTask || (t2 - t0), t2 - t0, clone].join(' ');)",
+    auto saved = app.js(timed_in_page("window.__TESSAROUNE__.invoke('save_app_state', { payload: window.__benchDocument })"),
                         300s);
-    ASSERT_TRUE(times.ok()) << times.error();
-    std::istringstream parts(*times);
-    double b, n, c, k;
-    parts >> b >> n >> c >> k;
-    blocked.push_back(b);
-    next_task.push_back(n);
-    committed.push_back(c);
-    clone.push_back(k);
+    ASSERT_TRUE(saved.ok()) << saved.error();
+    save.add(*saved);
+    auto loaded = app.js(timed_in_page("window.__TESSAROUNE__.invoke('load_app_state', {})"), 300s);
+    ASSERT_TRUE(loaded.ok()) << loaded.error();
+    load.add(*loaded);
+    auto same = app.js("return String(window.__benchResult === window.__benchDocument);");
+    ASSERT_EQ(*same, "true") << "the loaded text differs from the saved one";
     plain.push_back(plain_write(plain_file, document));
   }
 
   const double base = median(plain);
-  std::printf("\nsave_app_state, document of %.1f MB, median of 5\n", document.size() / 1e6);
-  std::printf("  plain SQLite write (open, table, write, close)  %9.1f ms\n", base);
-  std::printf("  page blocked in invoke                           %9.1f ms  (%.2f x plain)\n", median(blocked),
-              median(blocked) / base);
-  std::printf("  page's next task ran after                       %9.1f ms  (%.2f x plain)\n", median(next_task),
-              median(next_task) / base);
-  std::printf("  until the row is committed (promise resolved)    %9.1f ms  (%.2f x plain)\n", median(committed),
-              median(committed) / base);
-  // The page's own first saves come before the rounds: the last five are ours.
-  const auto last_five = [](const std::vector<double>& all) {
-    return all.empty() ? 0.0 : median({all.end() - std::min<std::size_t>(5, all.size()), all.end()});
+  const auto line = [&](const char* label, double value) {
+    std::printf("  %-52s %9.1f ms  (%.2f x plain)\n", label, value, value / base);
   };
-  std::printf("  in the host: the payload taken as text           %9.1f ms\n", last_five(argument_ms));
-  std::printf("  in the host: save_app_state (open, write, close) %9.1f ms\n", last_five(host_ms));
-  std::printf("  a structured clone of the text in the page       %9.1f ms\n", median(clone));
+  std::printf("\nsave and load through the bridge, document of %.1f MB, median of 5\n", document.size() / 1e6);
+  std::printf("  %-52s %9.1f ms\n", "plain SQLite write (open, table, write, close)", base);
+  line("save: until the row is committed (promise resolved)", median(save.elapsed));
+  line("save: the page's longest stall", median(save.stall));
+  line("save: in the host, save_app_state (open, write, close)", median(host_save_ms));
+  line("load: until the page holds the text", median(load.elapsed));
+  line("load: the page's longest stall", median(load.stall));
+  line("load: in the host, load_app_state (open, read, close)", median(host_load_ms));
+  std::printf("  targets: save commit <= 3 x, load <= 4 x, no stall above 200 ms\n");
 }
 
 }  // namespace

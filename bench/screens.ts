@@ -27,6 +27,37 @@ const SCREENS: ScreenCase[] = [
     ready: "article",
     search: { field: 'input[placeholder="Recherche instantanée par nom..."]', key: "r" },
   },
+  {
+    name: "stock",
+    path: "/stock",
+    ready: "article",
+    search: { field: 'input[placeholder="Recherche médicament, type, traitement..."]', key: "2" },
+  },
+  {
+    name: "patients",
+    path: "/patients",
+    // The rows' DOSSIER buttons: drawn only once the three lists have arrived.
+    ready: "tbody td:last-child button",
+    search: { field: 'input[placeholder="Rechercher par nom, téléphone, adresse, prise en charge..."]', key: "r" },
+  },
+  {
+    name: "consultations",
+    path: "/consultations",
+    ready: "tbody tr[data-id]",
+    search: { field: 'input[placeholder="Recherche instantanée..."]', key: "r" },
+  },
+  {
+    name: "suppliers",
+    path: "/suppliers",
+    ready: "article",
+    search: { field: 'input[placeholder="Recherche fournisseur..."]', key: "f" },
+  },
+  {
+    name: "purchase orders",
+    path: "/purchase-orders",
+    ready: "article",
+    search: { field: 'input[placeholder="Recherche fournisseur, date, médicament..."]', key: "r" },
+  },
 ];
 
 const RUNS = Number(process.env.BENCH_RUNS ?? 5);

@@ -48,6 +48,7 @@ function(generate_packaged_config json_file out_dir)
     closable:closable:bool maximized:maximized:bool fullscreen:fullscreen:bool
     visible:visible:bool focus:focus:bool focusable:focusable:bool
     decorations:decorations:bool shadow:shadow:bool transparent:transparent:bool
+    backgroundColor:background_color:string
     alwaysOnTop:always_on_top:bool alwaysOnBottom:always_on_bottom:bool
     visibleOnAllWorkspaces:visible_on_all_workspaces:bool skipTaskbar:skip_taskbar:bool
     contentProtected:content_protected:bool dragDropEnabled:drag_drop_enabled:bool

@@ -68,6 +68,25 @@ test("planning a first appointment for another day moves the filter there; TOUTE
   await context.close();
 });
 
+test.each([
+  ["31022027", "Le champ « Date » indique une date qui n’existe pas : 31/02/2027."],
+  ["1403203", "Le champ « Date » est incomplet : saisissez le jour, le mois et l’année (JJ/MM/AAAA)."],
+  ["", "Le champ « Date » est obligatoire : saisissez une date (JJ/MM/AAAA)."],
+])("a date typed as %j is refused by name, the form stays open and nothing is saved", async (typed, refusal) => {
+  const { context, page } = await signedInAt("/appointments", [FIRST]);
+  await page.getByRole("button", { name: "PLANIFIER" }).click();
+  await page.getByPlaceholder("Ex : NOMENY Luc").fill("Nomeny Luc");
+  const date = page.locator("form").getByLabel("Date au format JJ/MM/AAAA");
+  await date.fill("");
+  await date.pressSequentially(typed);
+  await page.getByRole("button", { name: "ENREGISTRER" }).click();
+  await expect.poll(() => page.locator(".important-dialog-message").textContent()).toBe(refusal);
+  expect(await page.getByText("Planifier un premier rendez-vous").isVisible()).toBe(true);
+  expect(await page.getByPlaceholder("Ex : NOMENY Luc").inputValue()).toBe("Nomeny Luc");
+  expect(await storedAppointments(page)).toEqual([FIRST]);
+  await context.close();
+});
+
 test("a name of blanks is refused with its alert and nothing is saved", async () => {
   const { context, page } = await signedInAt("/appointments", [FIRST]);
   await page.getByRole("button", { name: "PLANIFIER" }).click();

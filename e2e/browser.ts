@@ -5,12 +5,27 @@ export { launchChromium } from "./chromium";
 
 export const baseUrl = (): string => inject("baseUrl");
 
-/** A fresh context (empty storage) with one page at the given path of the served UI. */
+declare global {
+  interface Window {
+    __policyViolations?: string[];
+  }
+}
+
+/**
+ * A fresh context (empty storage) with one page at the given path of the
+ * served UI. Every page records what the content security policy refused.
+ */
 export async function openPage(
   browser: Browser,
   path = "/",
 ): Promise<{ context: BrowserContext; page: Page }> {
   const context = await browser.newContext({ viewport: { width: 1280, height: 800 }, acceptDownloads: true });
+  await context.addInitScript(() => {
+    window.__policyViolations = [];
+    document.addEventListener("securitypolicyviolation", (event) =>
+      window.__policyViolations?.push(`${event.effectiveDirective} ${event.blockedURI}`),
+    );
+  });
   const page = await context.newPage();
   await page.goto(baseUrl() + path);
   return { context, page };
@@ -30,3 +45,6 @@ export async function openSignedIn(browser: Browser, path: string, db?: object) 
   await opened.page.goto(baseUrl() + path);
   return opened;
 }
+
+/** What the content security policy has refused in the page so far. */
+export const policyViolations = (page: Page): Promise<string[]> => page.evaluate(() => window.__policyViolations ?? []);

@@ -6,7 +6,7 @@ import { afterAll, beforeAll, expect, test } from "vitest";
 import type { Browser } from "playwright-core";
 import type { BlankPrescriptionRequest } from "../frontend/print/blankPrescription";
 import { near, poppler, renderedAt72 } from "../frontend/print/poppler.testkit";
-import { launchChromium, openPage } from "./browser";
+import { launchChromium, openPage, policyViolations } from "./browser";
 
 // The shipped page has no button for the blank prescription yet, so the print
 // module is bundled on its own and run in the served UI's page, with Chromium's
@@ -74,7 +74,10 @@ const cases = [
 
 test.each(cases)("the $paper sheet with logo $logo downloads as a PDF that a reader renders", async (sheet) => {
   const { context, page } = await openPage(browser, "/");
-  await page.addScriptTag({ content: bundle });
+  // From the page's own origin, as the page's script comes: the policy
+  // refuses inline scripts.
+  await page.route("**/print-bundle.js", (route) => route.fulfill({ contentType: "text/javascript", body: bundle }));
+  await page.addScriptTag({ url: "/print-bundle.js" });
   const request: BlankPrescriptionRequest = {
     filename: "ordonnance_vide_Nomeny Luc_2026-03-01.pdf",
     paper: sheet.paper,
@@ -103,6 +106,7 @@ test.each(cases)("the $paper sheet with logo $logo downloads as a PDF that a rea
     ),
   ]);
   expect(saved).toBe(true);
+  expect(await policyViolations(page)).toEqual([]);
   expect(download.suggestedFilename()).toBe("ordonnance_vide_Nomeny_Luc_2026-03-01.pdf");
   const file = join(folder, `${sheet.paper}-${sheet.logo}.pdf`);
   await download.saveAs(file);

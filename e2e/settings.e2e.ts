@@ -39,6 +39,25 @@ test("a saved practice name shows in the banner, and in the sidebar once the win
   await context.close();
 });
 
+test("the banner of a save made at the foot of the form comes into view", async () => {
+  const { context, page } = await signedInAt("/settings");
+  await page.setViewportSize({ width: 1280, height: 700 });
+  await expect.poll(() => nameField(page).inputValue()).toBe("CLINIQUE BRENOVA+");
+  const save = page.getByRole("button", { name: "ENREGISTRER" });
+  await save.scrollIntoViewIfNeeded();
+  expect(await page.locator("main").evaluate((main) => main.scrollTop)).toBeGreaterThan(0);
+  await save.click();
+  await expect.poll(() => banner(page).textContent()).toBe("Paramètres enregistrés avec succès.");
+  // Wholly within the window, once the smooth scroll has ended.
+  await expect
+    .poll(() => banner(page).evaluate((box) => {
+      const { top, bottom } = box.getBoundingClientRect();
+      return top >= 0 && bottom <= innerHeight;
+    }))
+    .toBe(true);
+  await context.close();
+});
+
 test("a practice name of blanks passes the required check and is saved unchanged", async () => {
   const { context, page } = await signedInAt("/settings");
   await expect.poll(() => nameField(page).inputValue()).toBe("CLINIQUE BRENOVA+");

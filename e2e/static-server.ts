@@ -1,6 +1,12 @@
 import { createServer, type Server } from "node:http";
+import { readFileSync } from "node:fs";
 import { readFile } from "node:fs/promises";
-import { extname, join, normalize } from "node:path";
+import { extname, join, normalize, resolve } from "node:path";
+
+/** The content security policy that the desktop host sends with every file it serves. */
+export const CONTENT_SECURITY_POLICY: string = JSON.parse(
+  readFileSync(resolve(import.meta.dirname, "../config/app.json"), "utf8"),
+).app.security.csp;
 
 const TYPES: Record<string, string> = {
   ".html": "text/html; charset=utf-8",
@@ -11,14 +17,17 @@ const TYPES: Record<string, string> = {
   ".ico": "image/x-icon",
 };
 
-/** Serves a built UI folder like the host does: unknown paths answer with the page. */
+/** Serves a built UI folder like the host does: unknown paths answer with the page, under the host's policy. */
 export function serveDist(root: string, port = 0): Promise<{ server: Server; url: string }> {
   const server = createServer(async (req, res) => {
     const path = normalize(decodeURIComponent(new URL(req.url ?? "/", "http://x").pathname)).replace(/^(\.\.[/\\])+/, "");
     for (const candidate of [path, "/index.html"]) {
       try {
         const body = await readFile(join(root, candidate === "/" ? "/index.html" : candidate));
-        res.writeHead(200, { "content-type": TYPES[extname(candidate)] ?? "text/html; charset=utf-8" });
+        res.writeHead(200, {
+          "content-type": TYPES[extname(candidate)] ?? "text/html; charset=utf-8",
+          "content-security-policy": CONTENT_SECURITY_POLICY,
+        });
         res.end(body);
         return;
       } catch {

@@ -8,7 +8,7 @@
 #include <regex>
 #include <thread>
 
-#include "host_test_support.h"
+#include "commands_fixture.h"
 #include "doubles/fakes.h"
 #include "state/copies.h"
 #include "state/state_database.h"
@@ -21,56 +21,16 @@ using doubles::FakeApp;
 using doubles::MapArgs;
 using doubles::NotText;
 using doubles::RecordingResponder;
-using Outcome = RecordingResponder::Outcome;
 using test_support::Db;
 using test_support::names_in;
 using test_support::read_bytes;
 using test_support::TempDir;
 using test_support::write_bytes;
 
-struct Answer {
-  bool handled;
-  Outcome outcome;
-  std::string value;
-};
+using test_support::Answer;
+using Outcome = test_support::Outcome;
 
-class Commands : public ::testing::Test {
- protected:
-  Commands() : app_("app.tessaroune.test", folder(), dialogs_) {}
-
-  fs::path folder() const { return dir_ / "share/app.tessaroune.test"; }
-  fs::path live() const { return folder() / "tessaroune.sqlite3"; }
-
-  Answer run(const std::string& name, const MapArgs& args = {}) { return run_on(app_, name, args); }
-  static Answer run_on(shell::AppHandle& app, const std::string& name, const MapArgs& args = {}) {
-    RecordingResponder responder;
-    shell::CommandRequest request(name, args, responder, app);
-    const bool handled = commands::command_handler(request);
-    EXPECT_LE(responder.answers, 1);
-    return {handled, responder.outcome, responder.value};
-  }
-  void save(const std::string& document) {
-    auto answer = run("save_app_state", {{"payload", document}});
-    ASSERT_EQ(answer.outcome, Outcome::Json) << answer.value;
-    ASSERT_EQ(answer.value, "null");
-  }
-  std::string load() {
-    auto answer = run("load_app_state");
-    EXPECT_EQ(answer.outcome, Outcome::Text) << answer.value;
-    return answer.value;
-  }
-  // The files in the folder that a copy must not leave behind.
-  static std::vector<std::string> leftovers(const fs::path& folder) {
-    std::vector<std::string> out;
-    for (const auto& name : names_in(folder))
-      if (name.find(".tmp-") != std::string::npos) out.push_back(name);
-    return out;
-  }
-
-  TempDir dir_;
-  std::shared_ptr<ScriptedDialogs> dialogs_ = std::make_shared<ScriptedDialogs>();
-  FakeApp app_;
-};
+class Commands : public test_support::CommandsFixture {};
 
 TEST_F(Commands, LoadOnANewAccountAnswersTheEmptyDocumentAndCreatesTheDatabase) {
   EXPECT_FALSE(fs::exists(folder()));
@@ -247,17 +207,19 @@ TEST_F(Commands, BackupFailuresLeaveNothingBehind) {
   EXPECT_EQ(read_bytes(live()), before);
 }
 
-TEST_F(Commands, BackupBeforeAnySaveCopiesTheEmptyTableAndRestoresToTheEmptyDocument) {
+// A copy made before any save holds no document: restoring it would leave
+// the page nothing to take, so it is refused and the live document kept.
+TEST_F(Commands, BackupBeforeAnySaveCopiesTheEmptyTableWhichARestoreRefuses) {
   dialogs_->answer_file(dir_ / "first.sqlite3");
   ASSERT_EQ(run("manual_backup").outcome, Outcome::Text);
   EXPECT_EQ(Db(dir_ / "first.sqlite3").text("SELECT count(*) FROM app_state"), "0");
 
-  save("later");
+  save(R"({"db":{"later":true}})");
   dialogs_->answer_file(dir_ / "first.sqlite3");
   auto restored = run("manual_restore");
-  EXPECT_EQ(restored.outcome, Outcome::Text);
-  EXPECT_EQ(restored.value, "{}");
-  EXPECT_EQ(load(), "{}");
+  EXPECT_EQ(restored.outcome, Outcome::Error);
+  EXPECT_EQ(restored.value, "Sauvegarde incompatible: aucune ligne « state » dans la table app_state");
+  EXPECT_EQ(load(), R"({"db":{"later":true}})");
 }
 
 TEST_F(Commands, RestoreOfABackupAnswersTheDocumentStoredAtTheBackup) {
@@ -280,49 +242,6 @@ TEST_F(Commands, RestoreOfABackupAnswersTheDocumentStoredAtTheBackup) {
   EXPECT_EQ(calls[1].options.filter.extensions, (std::vector<std::string>{"sqlite3", "db"}));
   EXPECT_EQ(calls[1].options.default_name, std::nullopt);
   EXPECT_EQ(leftovers(folder()), std::vector<std::string>{});
-}
-
-// Files chosen for a restore that are not backups of ours.
-TEST_F(Commands, RestoreOfForeignFiles) {
-  struct Case {
-    const char* name;
-    std::function<void(const fs::path&)> make;
-    Outcome outcome;
-    std::string expected;
-    bool replaces;  // the chosen file becomes the live database
-  };
-  const Case cases[] = {
-      {"text file named .db", [](const fs::path& f) { write_bytes(f, std::string(300, 't')); }, Outcome::Error,
-       "Sauvegarde incompatible: file is not a database", false},
-      {"a folder", [](const fs::path& f) { fs::create_directory(f); }, Outcome::Error,
-       "Le fichier choisi n'est pas une base SQLite valide: unable to open database file", false},
-      {"zero-byte file", [](const fs::path& f) { write_bytes(f, ""); }, Outcome::Text, "{}", true},
-      {"database without the table",
-       [](const fs::path& f) { Db(f).exec("CREATE TABLE other (x); INSERT INTO other VALUES (1)"); },
-       Outcome::Text, "{}", true},
-      {"table without value",
-       [](const fs::path& f) {
-         Db(f).exec("CREATE TABLE app_state (key TEXT PRIMARY KEY, contents TEXT)");
-       },
-       Outcome::Error, "Lecture SQLite impossible: no such column: value", true},
-  };
-  for (const auto& c : cases) {
-    save("live document");
-    const std::string before = read_bytes(live());
-    const fs::path chosen = dir_ / (std::string("chosen-") + std::to_string(&c - cases) + ".db");
-    c.make(chosen);
-    dialogs_->answer_file(chosen);
-    auto answer = run("manual_restore");
-    EXPECT_EQ(answer.outcome, c.outcome) << c.name;
-    EXPECT_EQ(answer.value, c.expected) << c.name;
-    if (c.replaces) {
-      EXPECT_EQ(read_bytes(live()), read_bytes(chosen)) << c.name;
-      EXPECT_EQ(Db(chosen).text("SELECT count(*) FROM sqlite_master WHERE name = 'app_state'"), "1") << c.name;
-    } else {
-      EXPECT_EQ(read_bytes(live()), before) << c.name;
-    }
-    EXPECT_EQ(leftovers(folder()), std::vector<std::string>{}) << c.name;
-  }
 }
 
 TEST_F(Commands, CancelledRestoreChangesNothing) {
@@ -374,7 +293,7 @@ TEST_F(Commands, RestoreLeavesNoJournalOfTheReplacedDatabase) {
   ASSERT_EQ(run("manual_backup").outcome, Outcome::Text);
   {
     Db b(dir_ / "b.sqlite3");
-    b.store_state("from backup");
+    b.store_state(R"({"db":{"from":"backup"}})");
   }
   // Leave a hot journal beside the live file, as a crash mid-write does.
   {
@@ -388,10 +307,10 @@ TEST_F(Commands, RestoreLeavesNoJournalOfTheReplacedDatabase) {
 
   dialogs_->answer_file(dir_ / "b.sqlite3");
   auto answer = run("manual_restore");
-  EXPECT_EQ(answer.value, "from backup");
+  EXPECT_EQ(answer.value, R"({"db":{"from":"backup"}})");
   EXPECT_EQ(names_in(folder()), std::set<std::string>{"tessaroune.sqlite3"});
   EXPECT_EQ(Db(live()).text("PRAGMA integrity_check"), "ok");
-  EXPECT_EQ(load(), "from backup");
+  EXPECT_EQ(load(), R"({"db":{"from":"backup"}})");
 }
 
 // Another program is in the middle of a write when the copy is made: its

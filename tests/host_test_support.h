@@ -5,13 +5,19 @@
 #include <sqlite3.h>
 #include <stdlib.h>
 
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <future>
 #include <iterator>
 #include <optional>
 #include <set>
 #include <stdexcept>
 #include <string>
+#include <thread>
 
 namespace test_support {
 
@@ -98,6 +104,23 @@ inline std::set<std::string> names_in(const fs::path& folder) {
   std::set<std::string> names;
   for (const auto& entry : fs::directory_iterator(folder)) names.insert(entry.path().filename().string());
   return names;
+}
+
+// Runs `body` on a thread of its own and waits for its result. The bound
+// only ends a hang: a body still running after it cannot be stopped, so the
+// test process reports it and ends at once.
+template <class T>
+T without_hang(const char* what, const std::function<T()>& body,
+               std::chrono::seconds bound = std::chrono::seconds(120)) {
+  std::packaged_task<T()> task(body);
+  auto result = task.get_future();
+  std::thread(std::move(task)).detach();
+  if (result.wait_for(bound) != std::future_status::ready) {
+    std::fprintf(stderr, "hung: %s still running after %lld s\n", what, static_cast<long long>(bound.count()));
+    std::fflush(stderr);
+    std::_Exit(1);
+  }
+  return result.get();
 }
 
 }  // namespace test_support

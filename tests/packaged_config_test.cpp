@@ -84,12 +84,28 @@ TEST(PackagedConfig, TheOneWindowMain) {
       {"autofill_enabled", w.autofill_enabled, true},
   };
   for (const auto& f : flags) EXPECT_EQ(f.value, f.expected) << f.name;
+
+  // Until the page paints, the window shows the page's own background.
+  const std::string css = read_bytes(fs::path(TESSAROUNE_DIST_DIR).parent_path() / "frontend/index.css");
+  std::smatch page;
+  ASSERT_TRUE(std::regex_search(css, page, std::regex("--color-page: *(#[0-9A-Fa-f]{6});")));
+  EXPECT_EQ(w.background_color, page[1].str());
 }
 
 TEST(PackagedConfig, SecurityAndTheShellsPart) {
   const auto& c = context();
   EXPECT_TRUE(c.grant.empty());
-  EXPECT_FALSE(c.config.content_security_policy.has_value());
+  // The page's own origin for everything, data: for the images and fonts
+  // that the page makes itself (logo, documents, icons of the style sheet);
+  // no frame, no object, no inline or evaluated script.
+  ASSERT_TRUE(c.config.content_security_policy.has_value());
+  const std::string& policy = *c.config.content_security_policy;
+  for (const char* directive : {"default-src 'self'", "script-src 'self';", "style-src 'self';",
+                                "img-src 'self' data:;", "font-src 'self' data:;", "connect-src 'self';",
+                                "frame-src 'none'", "child-src 'none'", "object-src 'none'", "frame-ancestors 'none'",
+                                "base-uri 'none'", "form-action 'none'"})
+    EXPECT_NE(policy.find(directive), std::string::npos) << directive;
+  EXPECT_EQ(policy.find("unsafe"), std::string::npos);
   EXPECT_TRUE(c.shell_commands.empty());
   EXPECT_NE(c.page_library.find("__TESSAROUNE_INTERNALS__"), std::string::npos);
   EXPECT_NE(c.assets.find_exact("/index.html"), nullptr);

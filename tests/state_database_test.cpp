@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "host_test_support.h"
-#include "state/copies.h"
 #include "state/error_text.h"
 #include "state/statements.h"
 
@@ -48,9 +47,6 @@ TEST(Statements, AreExactlyTheStoredBytes) {
               blanks(9) + "VALUES ('state', ?1, CURRENT_TIMESTAMP)",
               blanks(9) +
                   "ON CONFLICT(key) DO UPDATE SET value = excluded.value, updated_at = CURRENT_TIMESTAMP"})},
-      {sql::backup_check, 132,
-       "CREATE TABLE IF NOT EXISTS app_state (key TEXT PRIMARY KEY, value TEXT NOT NULL, updated_at "
-       "TEXT NOT NULL DEFAULT CURRENT_TIMESTAMP)"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(c.statement.size(), c.size) << c.expected;
@@ -69,11 +65,6 @@ TEST(Statements, TableDeclarationKeepsItsLayoutInTheSchema) {
             lines({"CREATE TABLE app_state (", blanks(12) + "key TEXT PRIMARY KEY,",
                    blanks(12) + "value TEXT NOT NULL,",
                    blanks(12) + "updated_at TEXT NOT NULL DEFAULT CURRENT_TIMESTAMP", blanks(8) + ")"}));
-
-  ASSERT_TRUE(check_backup_file(dir / "chosen.sqlite3").ok());
-  EXPECT_EQ(Db(dir / "chosen.sqlite3").text(schema),
-            "CREATE TABLE app_state (key TEXT PRIMARY KEY, value TEXT NOT NULL, updated_at TEXT NOT NULL "
-            "DEFAULT CURRENT_TIMESTAMP)");
 }
 
 TEST(ErrorText, EveryFailureHasItsFixedWording) {

@@ -63,6 +63,22 @@ TEST(WindowOptions, EachOptionTheBackEndCannotHonourIsRefusedUnlessDefault) {
   }
 }
 
+TEST(WindowOptions, ABackgroundColourMustBeAColour) {
+  for (const char* color : {"#2C2C2C", "#fff", "rgb(44,44,44)"}) {
+    WindowConfig window = main_window();
+    window.background_color = color;
+    EXPECT_TRUE(shell::gtk::check_window_options(window).ok()) << color;
+  }
+  for (const char* color : {"", "#2C2C2", "sombre"}) {
+    WindowConfig window = main_window();
+    window.background_color = color;
+    auto checked = shell::gtk::check_window_options(window);
+    ASSERT_FALSE(checked.ok()) << color;
+    EXPECT_EQ(checked.error(), std::string("option de fenêtre illisible: « backgroundColor » de la fenêtre « main » vaut « ") +
+                                   color + " », une couleur comme « #2C2C2C » est attendue");
+  }
+}
+
 TEST(WindowOptions, EveryListedOptionIsOneOfTheCasesAbove) {
   std::vector<std::string> keys;
   for (const auto& option : shell::gtk::unsupported_window_options()) keys.emplace_back(option.key);

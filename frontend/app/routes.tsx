@@ -3,20 +3,25 @@ import { BrowserRouter, Navigate, Route, Routes } from "react-router";
 import type { PublicUser } from "../data/accounts/accounts";
 import { AppLayout } from "./AppLayout";
 import { AppointmentsScreen } from "../screens/AppointmentsScreen";
+import { ConsultationScreen } from "../screens/ConsultationScreen";
 import { FollowUpScreen } from "../screens/FollowUpScreen";
+import { PatientsScreen } from "../screens/PatientsScreen";
+import { PurchaseOrdersScreen } from "../screens/PurchaseOrdersScreen";
 import { SettingsScreen } from "../screens/SettingsScreen";
+import { StockScreen } from "../screens/StockScreen";
+import { SuppliersScreen } from "../screens/SuppliersScreen";
 
 /**
  * Every screen's address, in one table. A route whose screen is not built yet
  * has no element: the layout then shows an empty content area.
  */
 export const SCREEN_ROUTES: { path: string; element: ReactNode }[] = [
-  { path: "/patients", element: null },
+  { path: "/patients", element: <PatientsScreen /> },
   { path: "/appointments", element: <AppointmentsScreen /> },
-  { path: "/consultations", element: null },
-  { path: "/stock", element: null },
-  { path: "/suppliers", element: null },
-  { path: "/purchase-orders", element: null },
+  { path: "/consultations", element: <ConsultationScreen /> },
+  { path: "/stock", element: <StockScreen /> },
+  { path: "/suppliers", element: <SuppliersScreen /> },
+  { path: "/purchase-orders", element: <PurchaseOrdersScreen /> },
   { path: "/follow-up", element: <FollowUpScreen /> },
   { path: "/settings", element: <SettingsScreen /> },
 ];

@@ -1,3 +1,5 @@
+import { startDownload } from "../data/store/download";
+
 /**
  * The file name to propose: reserved characters and blanks replaced, and the
  * ".pdf" extension made sure of.
@@ -22,18 +24,6 @@ interface SaveFilePicker {
 }
 
 const isDismissal = (error: unknown) => (error as { name?: unknown } | null)?.name === "AbortError";
-
-/** The download that the page offers when it cannot write the file itself. */
-function download(pdf: Blob, name: string): void {
-  const url = URL.createObjectURL(pdf);
-  const link = document.createElement("a");
-  link.href = url;
-  link.download = name;
-  document.body.append(link);
-  link.click();
-  link.remove();
-  setTimeout(() => URL.revokeObjectURL(url), 1000);
-}
 
 /**
  * Writes the PDF where the user chooses in the page's save-file picker, or
@@ -63,6 +53,7 @@ export async function savePdfFile(pdf: Blob, requestedName: string): Promise<boo
       if (isDismissal(error)) return false;
     }
   }
-  download(pdf, name);
+  // The desktop shell reads the blob once the user has chosen where to save it.
+  startDownload(pdf, name, 1000);
   return true;
 }

@@ -4,6 +4,7 @@ import { useState, type FormEvent } from "react";
 import { useSearchParams } from "react-router";
 import { ClinicApi } from "../data/clinicApi";
 import { todayIso } from "../data/document/rules";
+import { DEFAULT_TIME } from "../data/document/texts";
 import { Button } from "../ui/Button";
 import { DateInput } from "../ui/DateInput";
 import { failureMessage } from "../ui/failure";
@@ -11,6 +12,7 @@ import { showAlert } from "../ui/ImportantDialog";
 import { Modal, ModalBody, ModalFooter } from "../ui/Modal";
 import { ScreenHeading } from "../ui/ScreenHeading";
 import { fieldLabel } from "../ui/styles";
+import { TimeInput } from "../ui/TimeInput";
 import { PLANNING_YEARS } from "../ui/years";
 import { AppointmentBoard, useAppointments } from "./appointmentCards";
 
@@ -20,11 +22,13 @@ export function AppointmentsScreen() {
   const filterDate = params.get("date") ?? "";
   const [formOpen, setFormOpen] = useState(false);
   const [formDate, setFormDate] = useState(() => filterDate || todayIso());
+  const [formTime, setFormTime] = useState(DEFAULT_TIME);
 
   const setFilterDate = (date: string) => setParams(date ? { date } : {});
 
   const openForm = () => {
     setFormDate(filterDate || todayIso());
+    setFormTime(DEFAULT_TIME);
     setFormOpen(true);
   };
 
@@ -84,11 +88,18 @@ export function AppointmentsScreen() {
               <div className="grid grid-cols-2 gap-4">
                 <div>
                   <span className={fieldLabel}>Date</span>
-                  <DateInput name="date" value={formDate} onChange={setFormDate} {...PLANNING_YEARS} required />
+                  <DateInput
+                    name="date"
+                    label="Date"
+                    value={formDate}
+                    onChange={setFormDate}
+                    {...PLANNING_YEARS}
+                    required
+                  />
                 </div>
                 <label className="block">
                   <span className={fieldLabel}>Heure</span>
-                  <input name="heure" type="time" required defaultValue="08:00" className="input-dark scheme-dark" />
+                  <TimeInput name="heure" value={formTime} onChange={setFormTime} required />
                 </label>
               </div>
             </ModalBody>

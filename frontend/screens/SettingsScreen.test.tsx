@@ -89,15 +89,29 @@ describe("the practice form", () => {
     expect(field("Adresse complète")).toHaveValue("");
   });
 
-  test("a date of authorisation outside its years is not taken: the earlier one is saved", async () => {
+  test.each([
+    ["01011949", "Le champ « Date autorisation » doit indiquer une année de 1950 à 2060 : 01/01/1949."],
+    ["31022024", "Le champ « Date autorisation » indique une date qui n’existe pas : 31/02/2024."],
+    ["0107", "Le champ « Date autorisation » est incomplet : saisissez le jour, le mois et l’année (JJ/MM/AAAA)."],
+  ])("a date of authorisation typed as %j is refused by name and nothing is saved", async (typed, refusal) => {
     seed();
     const user = await shown();
+    await user.type(field("NIF"), "4000123");
     await user.clear(dateField());
-    await user.type(dateField(), "01011949");
-    expect(dateField()).toHaveValue("01/01/1949");
+    await user.type(dateField(), typed);
+    await user.click(screen.getByRole("button", { name: "ENREGISTRER" }));
+    await waitFor(() => expect(dialogText()).toBe(refusal));
+    expect(banner()).toBeNull();
+    expect(storedSettings()).toEqual(STORED);
+  });
+
+  test("the success banner is brought into view", async () => {
+    seed();
+    const scrolled = vi.spyOn(Element.prototype, "scrollIntoView");
+    const user = await shown();
     await user.click(screen.getByRole("button", { name: "ENREGISTRER" }));
     await waitFor(() => expect(banner()).not.toBeNull());
-    expect(storedSettings().autorisationDate).toBe("");
+    expect(scrolled.mock.contexts).toContain(screen.getByRole("status"));
   });
 
   test.each([
@@ -235,7 +249,13 @@ describe("backup, restore and the banner", () => {
     ["SAUVEGARDE", "saveManualBackup", new Error("Erreur levée par la page."), "Erreur levée par la page."],
     ["SAUVEGARDE", "saveManualBackup", "Sauvegarde annulée par l'utilisateur.", "Sauvegarde impossible."],
     ["RESTAURATION", "restoreManualBackup", new Error("Refus de la page."), "Refus de la page."],
-    ["RESTAURATION", "restoreManualBackup", "Restauration annulée par l'utilisateur.", "Restauration impossible."],
+    ["RESTAURATION", "restoreManualBackup", "Restauration annulée.", "Restauration impossible.\nRestauration annulée."],
+    [
+      "RESTAURATION",
+      "restoreManualBackup",
+      "Sauvegarde incompatible: la ligne « state » n'est pas un texte JSON",
+      "Restauration impossible.\nSauvegarde incompatible: la ligne « state » n'est pas un texte JSON",
+    ],
   ] as const)("%s failing with %j shows %j, banner and form untouched", async (button, operation, failure, text) => {
     vi.spyOn(ClinicApi, operation).mockRejectedValue(failure);
     await shownWithFakeTimers();

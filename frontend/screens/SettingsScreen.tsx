@@ -8,7 +8,7 @@ import type { ClinicSettings } from "../data/document/model";
 import { Banner, BANNER_MS, useBanner } from "../ui/Banner";
 import { Button } from "../ui/Button";
 import { DateInput } from "../ui/DateInput";
-import { failureMessage } from "../ui/failure";
+import { failureMessage, failureWithReason } from "../ui/failure";
 import { FilePickerButton } from "../ui/FilePickerButton";
 import { showAlert, showConfirm } from "../ui/ImportantDialog";
 import { readFileAsDataUrl } from "../ui/files";
@@ -77,7 +77,7 @@ export function SettingsScreen() {
       await reloadSettings();
       showBanner("Restauration terminée avec succès. Redémarrez l’application si nécessaire.", BANNER_MS.restore);
     } catch (error) {
-      showAlert(failureMessage(error, "Restauration impossible."));
+      showAlert(failureWithReason(error, "Restauration impossible."));
     }
   };
 
@@ -129,6 +129,7 @@ export function SettingsScreen() {
             <span className={fieldLabel}>Date autorisation</span>
             <DateInput
               name="autorisationDate"
+              label="Date autorisation"
               value={settings.autorisationDate ?? ""}
               onChange={(date) => edit("autorisationDate", date)}
               {...AUTHORISATION_YEARS}

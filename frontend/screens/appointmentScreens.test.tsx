@@ -155,7 +155,7 @@ describe("AppointmentsScreen planning", () => {
     await user.type(formDate, "12062027");
     const time = screen.getByLabelText("Heure");
     await user.clear(time);
-    await user.type(time, "15:45");
+    await user.type(time, "1545");
     await user.click(screen.getByRole("button", { name: "ENREGISTRER" }));
 
     await waitFor(() => expect(screen.queryByText("Planifier un premier rendez-vous")).toBeNull());

@@ -1,4 +1,4 @@
-import { useCallback, useEffect, useRef, useState } from "react";
+import { useCallback, useEffect, useLayoutEffect, useRef, useState } from "react";
 
 /** How long each success banner stays, in milliseconds. */
 export const BANNER_MS = { saved: 3000, backup: 5000, restore: 6000 } as const;
@@ -29,11 +29,19 @@ export function useBanner(): [string, (text: string, ms: number) => void] {
   return [text, show];
 }
 
-/** The green success banner; nothing while the text is empty. */
+/**
+ * The green success banner; nothing while the text is empty. Each new text is
+ * brought into view: the button that led to it may be far below, at the
+ * foot of a long form.
+ */
 export function Banner({ text }: { text: string }) {
+  const box = useRef<HTMLDivElement>(null);
+  useLayoutEffect(() => {
+    if (text) box.current?.scrollIntoView({ block: "nearest", behavior: "smooth" });
+  }, [text]);
   if (!text) return null;
   return (
-    <div role="status" className="rounded-xl border border-green-500/30 bg-green-500/15 px-4 py-3 text-sm font-bold text-green-300">
+    <div ref={box} role="status" className="rounded-xl border border-green-500/30 bg-green-500/15 px-4 py-3 text-sm font-bold text-green-300">
       {text}
     </div>
   );

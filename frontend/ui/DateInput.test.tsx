@@ -3,7 +3,7 @@ import { describe, expect, test, vi } from "vitest";
 import { fireEvent, render, screen } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { DateInput, type DateInputProps } from "./DateInput";
-import { maskDateText, reportOfMasked } from "./dateText";
+import { dateRefusal, maskDateText, reportOfMasked } from "./dateText";
 
 const field = () => screen.getByLabelText("Date au format JJ/MM/AAAA") as HTMLInputElement;
 
@@ -155,13 +155,115 @@ describe("display and field", () => {
   });
 });
 
-test("the pattern holds the form back until the text is complete, real or not", async () => {
-  render(<Owner report={() => {}} value="2025-03-12" />);
-  const form = screen.getByRole("form") as HTMLFormElement;
-  expect(form.checkValidity()).toBe(true);
-  await userEvent.type(field(), "{backspace}");
-  expect(form.checkValidity()).toBe(false);
-  await userEvent.clear(field());
-  await userEvent.type(field(), "31022025");
-  expect(form.checkValidity()).toBe(true);
+/** A form read by field names, as the screens read theirs. */
+function PlanningForm(props: { submitted: (date: string) => void; required?: boolean; second?: boolean }) {
+  const [date, setDate] = useState("2025-03-12");
+  const [other, setOther] = useState("2025-03-12");
+  return (
+    <form
+      aria-label="f"
+      onSubmit={(event) => {
+        event.preventDefault();
+        props.submitted(String(new FormData(event.currentTarget).get("date")));
+      }}
+    >
+      <DateInput name="date" label="Date du rendez-vous" value={date} onChange={setDate} minYear={2025} maxYear={2060} required={props.required ?? true} />
+      {props.second && <DateInput name="other" label="Prochain rendez-vous" value={other} onChange={setOther} minYear={2025} maxYear={2060} />}
+      <button type="submit">ENREGISTRER</button>
+    </form>
+  );
+}
+
+const dialog = () => document.querySelector(".important-dialog-message")?.textContent ?? null;
+const refused = (why: string) => `Le champ « Date du rendez-vous » ${why}`;
+
+describe("the form refusal", () => {
+  test.each([
+    ["type", "15082026", "2026-08-15", null],
+    ["type", "29022028", "2028-02-29", null],
+    ["type", "01012025", "2025-01-01", null],
+    ["type", "31122060", "2060-12-31", null],
+    ["type", "31022027", null, refused("indique une date qui n’existe pas : 31/02/2027.")],
+    ["type", "29022027", null, refused("indique une date qui n’existe pas : 29/02/2027.")],
+    ["type", "31042027", null, refused("indique une date qui n’existe pas : 31/04/2027.")],
+    ["type", "00012027", null, refused("indique une date qui n’existe pas : 00/01/2027.")],
+    ["type", "01132027", null, refused("indique une date qui n’existe pas : 01/13/2027.")],
+    ["type", "01012024", null, refused("doit indiquer une année de 2025 à 2060 : 01/01/2024.")],
+    ["type", "01012061", null, refused("doit indiquer une année de 2025 à 2060 : 01/01/2061.")],
+    ["type", "3112206", null, refused("est incomplet : saisissez le jour, le mois et l’année (JJ/MM/AAAA).")],
+    ["type", "1", null, refused("est incomplet : saisissez le jour, le mois et l’année (JJ/MM/AAAA).")],
+    ["type", "", null, refused("est obligatoire : saisissez une date (JJ/MM/AAAA).")],
+    ["paste", "12/03/2026", "2026-03-12", null],
+    ["paste", "2025-03-12", null, refused("doit indiquer une année de 2025 à 2060 : 20/25/0312.")],
+    ["paste", "le 1er mars", null, refused("est incomplet : saisissez le jour, le mois et l’année (JJ/MM/AAAA).")],
+  ])("%s %j: submits %j, else says %j", async (how, input, submittedDate, refusal) => {
+    const submitted = vi.fn();
+    render(<PlanningForm submitted={submitted} />);
+    await userEvent.clear(field());
+    if (how === "paste") {
+      await userEvent.click(field());
+      await userEvent.paste(input);
+    } else if (input) {
+      await userEvent.type(field(), input);
+    }
+    await userEvent.click(screen.getByRole("button", { name: "ENREGISTRER" }));
+    if (submittedDate) {
+      expect(submitted.mock.calls).toEqual([[submittedDate]]);
+      expect(dialog()).toBeNull();
+    } else {
+      expect(submitted).not.toHaveBeenCalled();
+      expect(dialog()).toBe(refusal);
+      expect(field()).toHaveFocus();
+    }
+  });
+
+  test("an emptied field that is not required submits the empty date", async () => {
+    const submitted = vi.fn();
+    render(<PlanningForm submitted={submitted} required={false} />);
+    await userEvent.clear(field());
+    await userEvent.click(screen.getByRole("button", { name: "ENREGISTRER" }));
+    expect(submitted.mock.calls).toEqual([[""]]);
+  });
+
+  test("of two refused fields the first speaks, and a corrected form goes through", async () => {
+    const submitted = vi.fn();
+    render(<PlanningForm submitted={submitted} second />);
+    const [first, second] = screen.getAllByLabelText("Date au format JJ/MM/AAAA");
+    await userEvent.clear(first);
+    await userEvent.type(first, "010220");
+    await userEvent.clear(second);
+    await userEvent.type(second, "31022027");
+    await userEvent.click(screen.getByRole("button", { name: "ENREGISTRER" }));
+    expect(dialog()).toBe(refused("est incomplet : saisissez le jour, le mois et l’année (JJ/MM/AAAA)."));
+    await userEvent.type(first, "26");
+    await userEvent.click(screen.getByRole("button", { name: "ENREGISTRER" }));
+    expect(dialog()).toBe("Le champ « Prochain rendez-vous » indique une date qui n’existe pas : 31/02/2027.");
+    await userEvent.clear(second);
+    await userEvent.type(second, "28022027");
+    await userEvent.click(screen.getByRole("button", { name: "ENREGISTRER" }));
+    expect(submitted.mock.calls).toEqual([["2026-02-01"]]);
+  });
+
+  test("a stored value that names no real day is refused until it is corrected", async () => {
+    const submitted = vi.fn();
+    render(
+      <form onSubmit={(e) => (e.preventDefault(), submitted())}>
+        <DateInput value="2025-99-77" label="Date autorisation" />
+        <button type="submit">OK</button>
+      </form>,
+    );
+    expect(field().value).toBe("77/99/2025");
+    await userEvent.click(screen.getByRole("button", { name: "OK" }));
+    expect(submitted).not.toHaveBeenCalled();
+    expect(dialog()).toBe("Le champ « Date autorisation » indique une date qui n’existe pas : 77/99/2025.");
+  });
+});
+
+test.each([
+  [{ minYear: 1950, maxYear: 2060 }, "01/01/1949", "de 1950 à 2060"],
+  [{ minYear: 1950 }, "01/01/1949", "à partir de 1950"],
+  [{ maxYear: 2060 }, "01/01/2061", "jusqu’à 2060"],
+])("the years %j refuse %j as %j", (years, shown, range) => {
+  expect(dateRefusal(shown, { label: "D", ...years })).toBe(`Le champ « D » doit indiquer une année ${range} : ${shown}.`);
+  expect(dateRefusal("01/01/2000", { label: "D", ...years, required: true })).toBe("");
 });

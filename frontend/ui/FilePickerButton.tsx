@@ -11,6 +11,17 @@ export type FilePickerButtonProps = {
 };
 
 /**
+ * The first file chosen in a file field, the field emptied so that choosing
+ * the same file again still reports it; none when the picker was closed.
+ */
+export function takeChosenFile(event: ChangeEvent<HTMLInputElement>): File | undefined {
+  const input = event.currentTarget;
+  const file = input.files?.[0];
+  input.value = "";
+  return file;
+}
+
+/**
  * A `Button` that opens the system's file picker through a hidden file field.
  * The field is emptied after each choice, so choosing the same file again
  * still reports it.
@@ -18,9 +29,7 @@ export type FilePickerButtonProps = {
 export function FilePickerButton({ accept, onFile, variant = "primary", children }: FilePickerButtonProps) {
   const field = useRef<HTMLInputElement>(null);
   const chosen = (event: ChangeEvent<HTMLInputElement>) => {
-    const input = event.currentTarget;
-    const file = input.files?.[0];
-    input.value = "";
+    const file = takeChosenFile(event);
     if (file) onFile(file);
   };
   return (

@@ -6,3 +6,11 @@
 export function failureMessage(error: unknown, fallback: string): string {
   return error instanceof Error && error.message ? error.message : fallback;
 }
+
+/**
+ * The same, with the host's reason on a line of its own when the failure is
+ * a text answered by the host (why a chosen backup was refused, say).
+ */
+export function failureWithReason(error: unknown, fallback: string): string {
+  return typeof error === "string" && error ? `${fallback}\n${error}` : failureMessage(error, fallback);
+}

@@ -1,6 +1,6 @@
 import { describe, expect, test } from "vitest";
-import { renderHook } from "@testing-library/react";
-import { buildSearchIndex, searchRows, searchTextOf, useSearchedRows } from "./searchIndex";
+import { renderHook, waitFor } from "@testing-library/react";
+import { buildSearchIndex, searchRows, searchTextOf, SLICE_ROWS, SlicedSearchIndex, useSearchedRows } from "./searchIndex";
 
 type Row = { id: string; nom: string; prenom?: string; age: number; telephone?: string | null };
 
@@ -32,6 +32,31 @@ describe("search index", () => {
 
   test.each(["", "   ", " -- "])("a query %j that normalises to nothing keeps the list itself", (query) => {
     expect(searchRows(index, query)).toBe(ROWS);
+  });
+
+  test("a sliced index normalises its rows a slice at a time; reading its texts finishes it", () => {
+    let built = 0;
+    const sliced = new SlicedSearchIndex(ROWS, (row: Row) => (built++, fieldsOf(row)));
+    expect(built).toBe(0);
+    expect(sliced.advance(2)).toBe(false);
+    expect(built).toBe(2);
+    expect(ids(searchRows(sliced, "pere"))).toEqual(["3"]);
+    expect(sliced.texts).toEqual(index.texts);
+    expect(sliced.advance(2)).toBe(true);
+    expect(built).toBe(ROWS.length);
+  });
+
+  test("the hook shows a long list at once and fills its index while the page is idle", async () => {
+    const many = Array.from({ length: 3 * SLICE_ROWS + 5 }, (_, i) => ({ id: String(i), nom: `Nom ${i}`, age: i }));
+    let built = 0;
+    const counted = (row: Row) => (built++, fieldsOf(row));
+    const { result, rerender } = renderHook(({ query }) => useSearchedRows(many, counted, query), { initialProps: { query: "" } });
+    expect(result.current).toBe(many);
+    expect(built).toBe(0);
+    await waitFor(() => expect(built).toBe(many.length));
+    rerender({ query: "nom 6004" });
+    expect(ids(result.current)).toEqual(["6004"]);
+    expect(built).toBe(many.length);
   });
 
   test("the hook builds the index once per list and filters per query", () => {

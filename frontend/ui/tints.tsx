@@ -37,10 +37,12 @@ export function TintButton({ tone, icon: Icon, children, ...rest }: TintButtonPr
   );
 }
 
-/** A status pill in small bold capitals ("Premier RDV", "Reçu", "Annuler"). */
-export function Badge({ tone, children }: { tone: Tone; children: ReactNode }) {
+const BADGE_SIZES = { xs: "px-1.5 text-[9px]", sm: "px-2 text-[10px]" } as const;
+
+/** A status pill in small bold capitals ("Premier RDV", "Annuler"); an order's status is `sm` (10 px). */
+export function Badge({ tone, size = "xs", children }: { tone: Tone; size?: keyof typeof BADGE_SIZES; children: ReactNode }) {
   return (
-    <span className={`shrink-0 rounded-full border px-1.5 py-0.5 text-[9px] font-bold whitespace-nowrap uppercase tracking-wide ${TINTS[tone]}`}>
+    <span className={`shrink-0 rounded-full border py-0.5 ${BADGE_SIZES[size]} font-bold whitespace-nowrap uppercase tracking-wide ${TINTS[tone]}`}>
       {children}
     </span>
   );

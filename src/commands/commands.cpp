@@ -52,10 +52,7 @@ Result<std::string> manual_restore(shell::AppHandle& app) {
 
   auto chosen = app.dialogs().open_file(restore_dialog());
   if (!chosen) return fail(Failure::RestoreCancelled, "");
-  if (auto checked = state::check_backup_file(*chosen); !checked) return pass(checked.error());
-  if (auto replaced = state::replace_database(*chosen, *live, Failure::RestoreCopy); !replaced)
-    return pass(replaced.error());
-  return state::read_state(app);
+  return state::restore_backup(*chosen, *live);
 }
 
 Result<std::string> keep_unreadable_state(shell::AppHandle& app) {

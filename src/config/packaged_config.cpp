@@ -19,7 +19,7 @@ shell::Context build_packaged_config(shell::EmbeddedAssets assets) {
   context.default_window_icon = window_icon();
   context.package = id.package;
   context.grant = grant();
-  context.page_library = std::string(shell::page_library());
+  context.page_library = shell::page_library();
   return context;
 }
 

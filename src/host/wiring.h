@@ -9,8 +9,13 @@
 
 namespace host {
 
-// Registers commands::command_handler and close_guard::CloseGuard, which
-// keeps the second reference to `close_approved` for the life of the builder's
+// What a second start on the same data folder says before it ends.
+inline constexpr const char* already_running_text =
+    "Tessaroune Offline est déjà ouvert sur cet ordinateur. Utilisez la fenêtre déjà ouverte.";
+
+// Asks for one instance per data folder, and registers
+// commands::command_handler and close_guard::CloseGuard, which keeps the
+// second reference to `close_approved` for the life of the builder's
 // application.
 void register_handlers(shell::Builder& builder, std::shared_ptr<std::atomic<bool>> close_approved);
 

@@ -39,6 +39,8 @@ struct WindowConfig {
   bool decorations = true;
   bool shadow = true;
   bool transparent = false;
+  // "#RRGGBB": the window's and the web view's colour until the page paints.
+  std::optional<std::string> background_color;
   bool always_on_top = false;
   bool always_on_bottom = false;
   bool visible_on_all_workspaces = false;

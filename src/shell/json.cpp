@@ -62,15 +62,4 @@ std::string json_quote(std::string_view text) {
   return out;
 }
 
-std::string success_envelope(std::string_view value_json) {
-  std::string out = "{\"ok\":true,\"value\":";
-  out += value_json;
-  out += '}';
-  return out;
-}
-
-std::string error_envelope(std::string_view error_text) {
-  return "{\"ok\":false,\"error\":" + json_quote(error_text) + "}";
-}
-
 }  // namespace shell

@@ -15,7 +15,7 @@ inline constexpr std::string_view kBridgeWorldName = "tessaroune-bridge";
 // Defines window.__TESSAROUNE__ and window.__TESSAROUNE_INTERNALS__, each with
 // invoke(command, args) → Promise (resolves with the JSON result, rejects with
 // the host's error text, a string).
-std::string_view page_library();
+const std::string& page_library();
 const std::string& bridge_relay();
 
 }  // namespace shell

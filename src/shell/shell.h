@@ -83,18 +83,19 @@ Result<std::filesystem::path> resolve_local_data_dir(const std::string& identifi
 // ---------------------------------------------------------------------------
 // Page commands: invoke(name, args) in the page becomes one CommandRequest.
 
-enum class ArgProblem { Missing, NotText };
+// Altered: a text that did not arrive as the page sent it (characters lost
+// or changed on the way).
+enum class ArgProblem { Missing, NotText, Altered };
 
 // The named arguments the page sent (always a JSON object by the time the
 // handler sees it; the shell refuses anything else with its argument error).
 class CommandArgs {
  public:
   virtual ~CommandArgs() = default;
-  // The argument `key` when it is a JSON string; else whether it is missing
-  // (absent or undefined) or not a text (null, number, object, ...).
+  // The argument `key` (an own key of the page's object) when it is a JSON
+  // string that arrived whole, as UTF-8; else whether it is missing (absent
+  // or undefined), not a text (null, number, object, ...) or altered.
   virtual Result<std::string, ArgProblem> text(std::string_view key) const = 0;
-  // The whole argument object as JSON text.
-  virtual std::string json() const = 0;
 };
 
 // Answers the page's call once; later answers are ignored.
@@ -194,6 +195,13 @@ using WindowEventHandler = std::function<void(Window&, WindowEvent&)>;
 // ---------------------------------------------------------------------------
 // The application.
 
+// The box a start shows, before it ends, when another process already runs
+// the application on the same per-user data folder.
+struct AlreadyRunning {
+  std::string title;
+  std::string text;
+};
+
 class Builder {
  public:
   Builder() = default;  // the shell's defaults: native dialogs, no handlers
@@ -204,6 +212,14 @@ class Builder {
   }
   Builder& on_window_event(WindowEventHandler handler) {
     window_event_handlers_.push_back(std::move(handler));
+    return *this;
+  }
+  // One running application per data folder: the run holds a lock on the
+  // folder for as long as it lasts (the system drops it when the process
+  // ends, however it ends). A start that finds the lock held shows the box,
+  // opens no window, touches nothing in the folder, and fails with its text.
+  Builder& single_instance(AlreadyRunning message) {
+    single_instance_ = std::move(message);
     return *this;
   }
   // Replaces the native dialogs (tests plug scripted ones).
@@ -222,11 +238,13 @@ class Builder {
     return window_event_handlers_;
   }
   std::shared_ptr<Dialogs> dialogs() const { return dialogs_; }
+  const std::optional<AlreadyRunning>& single_instance() const { return single_instance_; }
 
  private:
   CommandHandler command_handler_;
   std::vector<WindowEventHandler> window_event_handlers_;
   std::shared_ptr<Dialogs> dialogs_;
+  std::optional<AlreadyRunning> single_instance_;
 };
 
 }  // namespace shell

@@ -15,7 +15,9 @@ std::string not_found_error(std::string_view command) {
 }
 
 std::string argument_error(std::string_view command, std::string_view key, ArgProblem problem) {
-  std::string what = problem == ArgProblem::Missing ? " est absent" : " n'est pas un texte";
+  const char* what = problem == ArgProblem::Missing   ? " est absent"
+                     : problem == ArgProblem::NotText ? " n'est pas un texte"
+                                                      : " n'est pas arrivé intact (caractères perdus ou changés en route)";
   return "Argument invalide pour " + std::string(command) + ": " + std::string(key) + what;
 }
 

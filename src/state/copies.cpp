@@ -1,6 +1,7 @@
 #include "state/copies.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -8,7 +9,7 @@
 #include <string>
 #include <system_error>
 
-#include "state/statements.h"
+#include "state/backup_check.h"
 
 namespace fs = std::filesystem;
 
@@ -81,29 +82,37 @@ class TempFile {
   fs::path path_;
 };
 
-Result<void> copy_bytes(const fs::path& source, const fs::path& target, Failure failure) {
-  FileDescriptor in(::open(source.c_str(), O_RDONLY | O_CLOEXEC));
-  if (in.get() < 0) return fail(failure, os_message(errno));
+// A byte copy of `source` into `target`; failing to read the source is
+// `read_failure`, failing to write the copy `write_failure`.
+Result<void> copy_bytes(const fs::path& source, const fs::path& target, Failure read_failure,
+                        Failure write_failure) {
+  // Non-blocking, and only a regular file: a FIFO put there meanwhile cannot
+  // hold the host waiting for a writer.
+  FileDescriptor in(::open(source.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+  if (in.get() < 0) return fail(read_failure, os_message(errno));
+  struct stat info{};
+  if (::fstat(in.get(), &info) != 0) return fail(read_failure, os_message(errno));
+  if (!S_ISREG(info.st_mode)) return fail(read_failure, os_message(EINVAL));
   FileDescriptor out(::open(target.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC));
-  if (out.get() < 0) return fail(failure, os_message(errno));
+  if (out.get() < 0) return fail(write_failure, os_message(errno));
   char buffer[1 << 16];
   for (;;) {
     const ssize_t got = ::read(in.get(), buffer, sizeof buffer);
     if (got < 0) {
       if (errno == EINTR) continue;
-      return fail(failure, os_message(errno));
+      return fail(read_failure, os_message(errno));
     }
     if (got == 0) break;
     for (ssize_t done = 0; done < got;) {
       const ssize_t put = ::write(out.get(), buffer + done, static_cast<std::size_t>(got - done));
       if (put < 0) {
         if (errno == EINTR) continue;
-        return fail(failure, os_message(errno));
+        return fail(write_failure, os_message(errno));
       }
       done += put;
     }
   }
-  if (out.close() != 0) return fail(failure, os_message(errno));
+  if (out.close() != 0) return fail(write_failure, os_message(errno));
   return {};
 }
 
@@ -138,23 +147,23 @@ Result<fs::path> copy_beside(const fs::path& live, std::tm when, Failure failure
   return copy;
 }
 
-Result<void> check_backup_file(const fs::path& chosen) {
-  auto db = open_connection(chosen, Failure::RestoreOpen);
-  if (!db) return pass(db.error());
-  return execute(db->get(), sql::backup_check, Failure::RestoreCheck);
-}
-
-Result<void> replace_database(const fs::path& source, const fs::path& live, Failure failure) {
-  auto temp = TempFile::beside(live, failure);
+Result<std::string> restore_backup(const fs::path& chosen, const fs::path& live) {
+  if (auto plausible = check_chosen_file(chosen); !plausible) return pass(plausible.error());
+  auto temp = TempFile::beside(live, Failure::RestoreCopy);
   if (!temp) return pass(temp.error());
-  if (auto copied = copy_bytes(source, temp->path(), failure); !copied) return copied;
-  if (auto placed = temp->commit(live, failure); !placed) return placed;
+  if (auto copied = copy_bytes(chosen, temp->path(), Failure::RestoreOpen, Failure::RestoreCopy); !copied)
+    return pass(copied.error());
+  // The copy is what will be put in place: checking it, not the chosen file,
+  // checks the very bytes that become the live database.
+  auto document = read_backup(temp->path());
+  if (!document) return pass(document.error());
+  if (auto placed = temp->commit(live, Failure::RestoreCopy); !placed) return pass(placed.error());
   for (const char* suffix : {"-journal", "-wal", "-shm"}) {
     fs::path leftover = live;
     leftover += suffix;
-    if (::unlink(leftover.c_str()) != 0 && errno != ENOENT) return fail(failure, os_message(errno));
+    if (::unlink(leftover.c_str()) != 0 && errno != ENOENT) return fail(Failure::RestoreCopy, os_message(errno));
   }
-  return {};
+  return document;
 }
 
 }  // namespace state

@@ -5,6 +5,7 @@
 
 #include <ctime>
 #include <filesystem>
+#include <string>
 
 #include "state/result.h"
 #include "state/sqlite.h"
@@ -25,13 +26,11 @@ Result<void> copy_database(const std::filesystem::path& live,
 // "-3"... after it when taken); answers the copy's path.
 Result<std::filesystem::path> copy_beside(const std::filesystem::path& live, std::tm when, Failure failure);
 
-// Opens a file chosen for a restore and makes sure it has the table.
-Result<void> check_backup_file(const std::filesystem::path& chosen);
-
-// Replaces the live database by a byte copy of `source`; on failure the live
-// file is as it was. Journals of the replaced database are removed, since
-// SQLite would otherwise roll them back into the new file.
-Result<void> replace_database(const std::filesystem::path& source,
-                              const std::filesystem::path& live, Failure failure);
+// Puts the backup `chosen` in place of the live database and answers its
+// document. The chosen file is only read: its bytes are copied beside the
+// live file, the copy is checked (backup_check.h) and only then renamed over
+// the live file, whose journals are removed (SQLite would otherwise roll
+// them back into the new file). On any failure the live file is as it was.
+Result<std::string> restore_backup(const std::filesystem::path& chosen, const std::filesystem::path& live);
 
 }  // namespace state

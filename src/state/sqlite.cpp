@@ -6,16 +6,58 @@ std::string message(sqlite3* db) {
   return db ? sqlite3_errmsg(db) : sqlite3_errstr(SQLITE_NOMEM);
 }
 
-Result<Connection> open_connection(const std::filesystem::path& file, Failure failure) {
-  if (file.native().find('\0') != std::string::npos)
-    return fail(failure, "path contains a NUL byte");
+namespace {
+
+bool has_nul(const std::string& name) { return name.find('\0') != std::string::npos; }
+
+Result<Connection> open_named(const std::string& name, int flags, Failure failure) {
+  if (has_nul(name)) return fail(failure, "path contains a NUL byte");
   sqlite3* raw = nullptr;
-  const int rc = sqlite3_open_v2(file.c_str(), &raw, open_flags, nullptr);
+  const int rc = sqlite3_open_v2(name.c_str(), &raw, flags, nullptr);
   Connection db(raw);  // SQLite hands out a handle even when the open fails
   if (rc != SQLITE_OK) return fail(failure, db ? message(db.get()) : sqlite3_errstr(rc));
   sqlite3_extended_result_codes(db.get(), 1);
   sqlite3_busy_timeout(db.get(), busy_timeout_ms);
   return db;
+}
+
+// A file: URI of an absolute path; the characters a URI gives a meaning to
+// are escaped, every other byte is passed as it is (SQLite takes them so).
+std::string file_uri(const std::filesystem::path& file) {
+  static constexpr char hex[] = "0123456789ABCDEF";
+  std::error_code ec;
+  const std::filesystem::path absolute = std::filesystem::absolute(file, ec);
+  std::string uri = "file:";
+  for (unsigned char c : (ec ? file : absolute).string()) {
+    if (c == '%' || c == '?' || c == '#') {
+      uri += '%';
+      uri += hex[c >> 4];
+      uri += hex[c & 0xF];
+    } else {
+      uri += static_cast<char>(c);
+    }
+  }
+  return uri;
+}
+
+}  // namespace
+
+Result<Connection> open_connection(const std::filesystem::path& file, Failure failure) {
+  return open_named(file.string(), open_flags, failure);
+}
+
+Result<Connection> open_immutable(const std::filesystem::path& file, Failure failure) {
+  if (has_nul(file.string())) return fail(failure, "path contains a NUL byte");
+  auto db = open_named(file_uri(file) + "?immutable=1",
+                       SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX, failure);
+  if (!db) return db;
+  sqlite3_db_config(db->get(), SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
+  sqlite3_db_config(db->get(), SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
+  return db;
+}
+
+Result<Connection> open_memory(Failure failure) {
+  return open_named(":memory:", SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, failure);
 }
 
 Result<Statement> prepare(sqlite3* db, std::string_view sql, Failure failure) {

@@ -31,6 +31,16 @@ inline constexpr int busy_timeout_ms = 5000;
 // timeout; on failure the error carries SQLite's message under `failure`.
 Result<Connection> open_connection(const std::filesystem::path& file, Failure failure);
 
+// Opens `file` only to read it, as immutable (the `immutable` URI
+// parameter): SQLite writes nothing to it or beside it, takes no lock and
+// reads no journal, so it sees exactly the file's bytes. The connection runs
+// in defensive mode and does not trust the file's schema (no function of the
+// application is called from its views, triggers or defaults).
+Result<Connection> open_immutable(const std::filesystem::path& file, Failure failure);
+
+// A private in-memory database, to run SQL functions on texts.
+Result<Connection> open_memory(Failure failure);
+
 // Runs a statement that takes no parameter and yields no row we look at.
 Result<void> execute(sqlite3* db, std::string_view sql, Failure failure);
 

@@ -3,6 +3,7 @@
 #include <system_error>
 
 #include "state/statements.h"
+#include "state/work_limit.h"
 #include "text/utf8.h"
 
 namespace fs = std::filesystem;
@@ -36,9 +37,17 @@ Result<Connection> open_database(const shell::AppHandle& app) {
 }
 
 Result<std::string> read_state(const shell::AppHandle& app) {
-  auto db = open_database(app);
+  auto path = database_path(app);
+  if (!path) return pass(path.error());
+  auto db = open_connection(*path, Failure::Open);
   if (!db) return pass(db.error());
-  return read_value(db->get());
+  // The stored file decides how much work the read takes (app_state could be
+  // a view without end): bounded, so that no file can hang a start.
+  const WorkLimit limit(db->get());
+  if (auto created = create_table(db->get()); !created) return pass(limit.explain(created.error()));
+  auto value = read_value(db->get());
+  if (!value) return pass(limit.explain(value.error()));
+  return value;
 }
 
 Result<fs::path> database_path_in(const fs::path& folder) {
@@ -54,29 +63,35 @@ Result<fs::path> database_path_in(const fs::path& folder) {
 Result<Connection> open_database_file(const fs::path& file) {
   auto db = open_connection(file, Failure::Open);
   if (!db) return pass(db.error());
-  if (auto created = execute(db->get(), sql::create_table, Failure::Initialisation); !created)
-    return pass(created.error());
+  if (auto created = create_table(db->get()); !created) return pass(created.error());
   return db;
 }
 
+Result<void> create_table(sqlite3* db) { return execute(db, sql::create_table, Failure::Initialisation); }
+
 Result<std::string> read_value(sqlite3* db) {
-  auto stmt = prepare(db, sql::read_state, Failure::Read);
+  auto row = read_row(db, Failure::Read);
+  if (!row) return pass(row.error());
+  return row->value_or(std::string(empty_document));
+}
+
+Result<std::optional<std::string>> read_row(sqlite3* db, Failure failure) {
+  auto stmt = prepare(db, sql::read_state, failure);
   if (!stmt) return pass(stmt.error());
   const int rc = sqlite3_step(stmt->get());
-  if (rc == SQLITE_DONE) return std::string(empty_document);
-  if (rc != SQLITE_ROW) return fail(Failure::Read, message(db));
+  if (rc == SQLITE_DONE) return std::optional<std::string>();
+  if (rc != SQLITE_ROW) return fail(failure, message(db));
 
   const int type = sqlite3_column_type(stmt->get(), 0);
   if (type != SQLITE_TEXT)
-    return fail(Failure::Read, std::string("column value: cannot convert ") + storage_class(type) +
-                                   " to text");
+    return fail(failure, std::string("column value: cannot convert ") + storage_class(type) + " to text");
   const auto* bytes = reinterpret_cast<const char*>(sqlite3_column_text(stmt->get(), 0));
   // A text value only comes back without bytes when SQLite ran out of memory.
-  if (!bytes) return fail(Failure::Read, message(db));
+  if (!bytes) return fail(failure, message(db));
   std::string text(bytes, static_cast<std::size_t>(sqlite3_column_bytes(stmt->get(), 0)));
   if (!utf8::is_valid(text))
-    return fail(Failure::Read, "column value: cannot convert TEXT to UTF-8 text: invalid byte sequence");
-  return text;
+    return fail(failure, "column value: cannot convert TEXT to UTF-8 text: invalid byte sequence");
+  return std::optional<std::string>(std::move(text));
 }
 
 Result<void> write_value(sqlite3* db, std::string_view document) {

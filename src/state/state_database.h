@@ -4,6 +4,7 @@
 // `state`. No connection outlives the operation that opened it.
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -20,7 +21,8 @@ Result<std::filesystem::path> database_path(const shell::AppHandle& app);
 // An open connection to the state database, whose table exists.
 Result<Connection> open_database(const shell::AppHandle& app);
 
-// The stored document text, or "{}" when nothing is stored yet.
+// The stored document text, or "{}" when nothing is stored yet. The read is
+// bounded (WorkLimit), whatever the stored file holds.
 Result<std::string> read_state(const shell::AppHandle& app);
 
 inline constexpr std::string_view database_file_name = "tessaroune.sqlite3";
@@ -35,8 +37,15 @@ Result<std::filesystem::path> database_path_in(const std::filesystem::path& fold
 // Opens the database file and makes sure its table exists.
 Result<Connection> open_database_file(const std::filesystem::path& file);
 
+// The table creation, which does nothing when app_state exists.
+Result<void> create_table(sqlite3* db);
+
 // The stored document, or "{}" when there is no `state` row.
 Result<std::string> read_value(sqlite3* db);
+
+// The `state` row's value, which must be UTF-8 text; nothing when there is
+// no such row. Failures carry `failure`.
+Result<std::optional<std::string>> read_row(sqlite3* db, Failure failure);
 
 // Stores `document` as it is, in one statement (SQLite's own transaction).
 Result<void> write_value(sqlite3* db, std::string_view document);

@@ -21,9 +21,20 @@ inline constexpr std::string_view write_state =
     "         VALUES ('state', ?1, CURRENT_TIMESTAMP)\n"
     "         ON CONFLICT(key) DO UPDATE SET value = excluded.value, updated_at = CURRENT_TIMESTAMP";
 
-// Run on a file chosen for a restore: the same table, declared on one line.
-inline constexpr std::string_view backup_check =
-    "CREATE TABLE IF NOT EXISTS app_state (key TEXT PRIMARY KEY, value TEXT NOT NULL, "
-    "updated_at TEXT NOT NULL DEFAULT CURRENT_TIMESTAMP)";
+// What the schema of a file chosen for a restore holds under the name
+// app_state (a table, a view) and the triggers on it. Names are compared as
+// SQL compares them, without regard to ASCII case.
+inline constexpr std::string_view app_state_schema =
+    "SELECT type, sql FROM sqlite_schema WHERE name = 'app_state' COLLATE NOCASE "
+    "OR (type = 'trigger' AND tbl_name = 'app_state' COLLATE NOCASE)";
+
+// The top-level type of a JSON text ("object", "array", ...), NULL when the
+// text is not JSON. SQLite's JSON functions hold to RFC 8259 here.
+inline constexpr std::string_view json_kind = "SELECT CASE WHEN json_valid(?1) THEN json_type(?1) END";
+
+// The type of the member "db" of a JSON object; of the last one when the key
+// repeats, as JSON.parse keeps the last.
+inline constexpr std::string_view json_db_kind =
+    "SELECT type FROM json_each(?1) WHERE key = 'db' ORDER BY id DESC LIMIT 1";
 
 }  // namespace state::sql

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 #include <string_view>
 
 namespace utf8 {
@@ -12,5 +13,19 @@ namespace utf8 {
 std::size_t sequence_at(std::string_view text, std::size_t at, char32_t& code);
 
 bool is_valid(std::string_view bytes);
+
+// `bytes` with every byte that starts no well-formed sequence replaced by
+// U+FFFD; the same text, moved, when it is valid.
+std::string well_formed(std::string bytes);
+
+// How many UTF-16 code units (the page's characters) valid UTF-8 holds.
+std::size_t utf16_length(std::string_view valid);
+
+// The largest offset not after `at` where a sequence of valid UTF-8 starts
+// (text.size() when `at` is past the end): a cut there splits no character.
+std::size_t boundary_before(std::string_view valid, std::size_t at);
+
+// Latin-1 bytes (each one the character of that code) as UTF-8.
+std::string from_latin1(std::string_view latin1);
 
 }  // namespace utf8

@@ -14,7 +14,6 @@
 #include <variant>
 #include <vector>
 
-#include "shell/json.h"
 #include "doubles/scripted_dialogs.h"
 #include "shell/shell.h"
 
@@ -25,7 +24,6 @@ using shell::ArgProblem;
 using shell::CommandArgs;
 using shell::Dialogs;
 using shell::err;
-using shell::json_quote;
 using shell::Responder;
 using shell::Result;
 using shell::Window;
@@ -46,16 +44,6 @@ class MapArgs : public CommandArgs {
     if (it == values_.end()) return err(ArgProblem::Missing);
     if (auto* s = std::get_if<std::string>(&it->second)) return *s;
     return err(ArgProblem::NotText);
-  }
-  std::string json() const override {
-    std::string out = "{";
-    for (const auto& [key, value] : values_) {
-      if (out.size() > 1) out += ",";
-      out += json_quote(key) + ":";
-      if (auto* s = std::get_if<std::string>(&value)) out += json_quote(*s);
-      else out += std::get<NotText>(value).json;
-    }
-    return out + "}";
   }
 
  private:

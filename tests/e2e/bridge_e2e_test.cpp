@@ -1,27 +1,31 @@
 // The page bridge as the page sees it: answers, errors, and who can reach it.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <vector>
 
 #include "e2e/harness.h"
+#include "shell/bridge_core.h"
 
 namespace {
 
 using e2e::js_string;
+using namespace std::chrono_literals;
 
 // Starts the app with a handler that records every command it sees (but the
 // host commands that the UI sends by itself) and answers a few test commands.
 struct RecordingApp {
   std::vector<std::string> seen;
+  std::vector<std::size_t> echoed;  // the sizes of the texts echo_text took, in order
   e2e::Harness app;
 
-  explicit RecordingApp(const std::string& nasty = "") {
+  explicit RecordingApp(const std::string& nasty = "", const std::function<void(shell::Context&)>& adjust = {}) {
     app.builder().command_handler([this, nasty](shell::CommandRequest& request) {
       if (request.name().find("_app_state") == std::string::npos) seen.push_back(request.name());
       if (request.name() == "echo_text") {
         auto text = request.args().text("value");
         if (!text) request.reject_argument("value", text.error());
-        else request.responder().resolve_text(*text);
+        else echoed.push_back(text->size()), request.responder().resolve_text(*text);
         return true;
       }
       if (request.name() == "answer_nasty") return request.responder().resolve_text(nasty), true;
@@ -30,7 +34,7 @@ struct RecordingApp {
       if (request.name() == "answer_nothing") return true;
       return false;
     });
-    app.start();
+    app.start(adjust);
   }
 
   // Calls invoke in the page and describes the outcome: "ok:<json>" or
@@ -91,8 +95,9 @@ TEST(BridgeE2e, CallsAreAnsweredInTheOrderSent) {
   EXPECT_EQ(r.seen.size(), 50u);
 }
 
+// Beneath the page's policy, which lets no frame load at all.
 TEST(BridgeE2e, FramesAndForeignOriginsCannotReachTheHandler) {
-  RecordingApp r;
+  RecordingApp r("", [](shell::Context& context) { context.config.content_security_policy.reset(); });
   // Each frame reports what it can see of the bridge and tries the message
   // handler directly.
   const std::string probe =
@@ -112,6 +117,92 @@ TEST(BridgeE2e, FramesAndForeignOriginsCannotReachTheHandler) {
   EXPECT_EQ(*report, "frame:undefined,undefined,no handler|frame:undefined,undefined,no handler|frame:undefined,undefined,no handler");
   r.app.pump(std::chrono::milliseconds(200));
   EXPECT_TRUE(r.seen.empty());
+}
+
+// The page's texts as the page library must deliver them: every lone
+// surrogate half turned into U+FFFD (an independent rule, not the library's
+// code), everything else exactly.
+const std::string kWellFormedRule = R"(
+  const wellFormed = (t) => {
+    const high = (c) => c >= 0xd800 && c <= 0xdbff, low = (c) => c >= 0xdc00 && c <= 0xdfff;
+    const out = [];
+    let from = 0;
+    for (let i = 0; i < t.length; i++) {
+      const c = t.charCodeAt(i);
+      if (high(c) && i + 1 < t.length && low(t.charCodeAt(i + 1))) { i++; continue; }
+      if (high(c) || low(c)) { out.push(t.slice(from, i), '\uFFFD'); from = i + 1; }
+    }
+    out.push(t.slice(from));
+    return out.join('');
+  };)";
+
+TEST(BridgeE2e, TextsRoundTripWellFormedAndNeverCut) {
+  RecordingApp r;
+  // Short texts travel whole; long ones in parts, and come back in parts, with
+  // the awkward characters right where the parts are cut.
+  auto report = r.app.js(kWellFormedRule + "const P = " + std::to_string(shell::kPartLength) + R"(;
+    const invoke = window.__TESSAROUNE__.invoke;
+    const awkward = ['abc\uD800def', 'abc\uDC00def', '\uDC00\uD800', '\uD800', 'x\uDBFF', 'a\u0000b\u0000',
+      '\u2028\u2029', '\uD83E\uDE7A\uD83D\uDE00', 'é漢字\uFFFD', ''];
+    // A pair across the first cut and just before it, a lone half on either
+    // side of it, and characters that need escaping in JSON right after it.
+    const cases = [...awkward];
+    for (const [before, tail] of [[P - 1, '\uD83E\uDE7A'], [P - 2, '\uD83E\uDE7A'], [P - 1, '\uD800x'],
+                                  [P - 1, 'y\uDC00'], [P, '\u0000\u2028']])
+      cases.push('é'.repeat(before) + tail + 'z');
+    const out = [];
+    for (const text of cases) {
+      const got = await invoke('echo_text', { value: text });
+      const want = wellFormed(text);
+      out.push(got === want ? 'same' : 'differs at length ' + text.length + ': got ' + (typeof got === 'string' ? got.length : typeof got));
+    }
+    return out.filter((o) => o !== 'same').join('; ') || 'all ' + out.length + ' same';)",
+                         120s);
+  ASSERT_TRUE(report.ok()) << report.error();
+  EXPECT_EQ(*report, "all 15 same");
+}
+
+TEST(BridgeE2e, NamesAreComparedWholeAndArgumentsAreTheObjectsOwnKeys) {
+  RecordingApp r;
+  // The page compares the error texts: they hold a NUL.
+  struct Case {
+    const char* name_js;
+    std::string error;
+  } names[] = {
+      {"'load_app_state\\u0000'", shell::not_found_error(std::string("load_app_state\0", 15))},
+      {"'echo_text\\u0000'", shell::not_found_error(std::string("echo_text\0", 10))},
+      {"'load_app_state\\uD800'", shell::not_found_error("load_app_state\uFFFD")},
+  };
+  for (const auto& c : names) {
+    auto got = r.app.js(std::string("try { await window.__TESSAROUNE__.invoke(") + c.name_js +
+                        ", { value: 'x' }); return 'resolved'; } catch (e) { return e === " + js_string(c.error) +
+                        " ? 'refused' : 'other: ' + JSON.stringify(e); }");
+    EXPECT_EQ(got.ok() ? *got : got.error(), "refused") << c.name_js;
+  }
+  // Handed over whole (the other two are filtered out of `seen`), and not taken.
+  EXPECT_EQ(r.seen, std::vector<std::string>{std::string("echo_text\0", 10)});
+
+  const std::string missing = "rejected:string:" + shell::argument_error("echo_text", "value", shell::ArgProblem::Missing);
+  EXPECT_EQ(r.call("echo_text", "JSON.parse('{\"__proto__\": {\"value\": \"x\"}}')"), missing);
+  EXPECT_EQ(r.call("echo_text", "Object.create({ value: 'lent' })"), missing);
+  EXPECT_EQ(r.call("echo_text", "Object.assign(Object.create({ other: 1 }), { value: 'own' })"), "ok:\"own\"");
+}
+
+TEST(BridgeE2e, ALongCallKeepsItsPlaceInTheOrderOfCalls) {
+  RecordingApp r;
+  auto order = r.app.js("const invoke = window.__TESSAROUNE__.invoke; const P = " +
+                        std::to_string(shell::kPartLength) + R"(;
+    const long = 'l'.repeat(3 * P + 5);
+    const answers = await Promise.all([
+      invoke('echo_text', { value: 'first' }),
+      invoke('echo_text', { value: long }),
+      invoke('echo_text', { value: 'after' }),
+    ]);
+    return answers.map((a) => a.length).join(',');)",
+                        120s);
+  ASSERT_TRUE(order.ok()) << order.error();
+  EXPECT_EQ(*order, "5," + std::to_string(3 * shell::kPartLength + 5) + ",5");
+  EXPECT_EQ(r.echoed, (std::vector<std::size_t>{5, 3 * shell::kPartLength + 5, 5}));
 }
 
 }  // namespace

@@ -5,14 +5,14 @@
 #include <functional>
 #include <memory>
 
+#include "keys.h"
 #include "shell/gtk/gobject_ptr.h"
 #include "shell/shell.h"
 
 namespace {
 
+using e2e::keys::press;
 using shell::gtk::GCharPtr;
-using shell::gtk::out;
-using shell::gtk::Releaser;
 
 // Runs `act` on the first dialog of type `type` once it is shown.
 void when_shown(GType type, std::function<void(GtkWidget*)> act) {
@@ -38,26 +38,6 @@ void when_shown(GType type, std::function<void(GtkWidget*)> act) {
       new Job{type, std::move(act)});
 }
 
-// Delivers a key press and release to the window, as the X server would.
-void press(GtkWidget* window, guint keyval) {
-  GdkDisplay* display = gtk_widget_get_display(window);
-  GdkDevice* keyboard = gdk_seat_get_keyboard(gdk_display_get_default_seat(display));
-  std::unique_ptr<GdkKeymapKey, Releaser<g_free>> keys;
-  gint count = 0;
-  gdk_keymap_get_entries_for_keyval(gdk_keymap_get_for_display(display), keyval, out(keys), &count);
-  for (GdkEventType type : {GDK_KEY_PRESS, GDK_KEY_RELEASE}) {
-    GdkEvent* event = gdk_event_new(type);
-    event->key.window = GDK_WINDOW(g_object_ref(gtk_widget_get_window(window)));
-    event->key.send_event = TRUE;
-    event->key.time = GDK_CURRENT_TIME;
-    event->key.keyval = keyval;
-    event->key.hardware_keycode = count > 0 ? static_cast<guint16>(keys.get()[0].keycode) : 0;
-    gdk_event_set_device(event, keyboard);
-    gtk_main_do_event(event);
-    gdk_event_free(event);
-  }
-}
-
 class NativeDialogs : public ::testing::Test {
  protected:
   void SetUp() override { ASSERT_TRUE(gtk_init_check(nullptr, nullptr)) << "no display"; }
@@ -65,25 +45,33 @@ class NativeDialogs : public ::testing::Test {
 };
 
 TEST_F(NativeDialogs, MessageBoxKeysAndButtons) {
+  // The labels are French whatever the system's language (this process runs
+  // under the C locale, where GTK's stock labels read "_Cancel").
+  const std::string ok_cancel = "_Annuler|_OK", ok = "_OK";
   struct Case {
     shell::MessageButtons buttons;
     guint key;
     shell::MessageAnswer expected;
+    const std::string& labels;
   } cases[] = {
-      {shell::MessageButtons::OkCancel, GDK_KEY_Return, shell::MessageAnswer::Ok},
-      {shell::MessageButtons::OkCancel, GDK_KEY_Escape, shell::MessageAnswer::Cancel},
-      {shell::MessageButtons::Ok, GDK_KEY_Return, shell::MessageAnswer::Ok},
-      {shell::MessageButtons::Ok, GDK_KEY_Escape, shell::MessageAnswer::Cancel},
+      {shell::MessageButtons::OkCancel, GDK_KEY_Return, shell::MessageAnswer::Ok, ok_cancel},
+      {shell::MessageButtons::OkCancel, GDK_KEY_Escape, shell::MessageAnswer::Cancel, ok_cancel},
+      {shell::MessageButtons::Ok, GDK_KEY_Return, shell::MessageAnswer::Ok, ok},
+      {shell::MessageButtons::Ok, GDK_KEY_Escape, shell::MessageAnswer::Cancel, ok},
   };
   for (const auto& c : cases) {
-    std::string title;
+    std::string title, labels;
     when_shown(GTK_TYPE_MESSAGE_DIALOG, [&](GtkWidget* box) {
       title = gtk_window_get_title(GTK_WINDOW(box));
       EXPECT_EQ(gtk_window_get_transient_for(GTK_WINDOW(box)), nullptr);
+      for (int response : {GTK_RESPONSE_CANCEL, GTK_RESPONSE_OK})
+        if (GtkWidget* button = gtk_dialog_get_widget_for_response(GTK_DIALOG(box), response))
+          labels += (labels.empty() ? "" : "|") + std::string(gtk_button_get_label(GTK_BUTTON(button)));
       press(box, c.key);
     });
     EXPECT_EQ(dialogs->message("MESSAGE IMPORTANT", "texte", c.buttons), c.expected) << c.key;
     EXPECT_EQ(title, "MESSAGE IMPORTANT");
+    EXPECT_EQ(labels, c.labels);
   }
 }
 
@@ -123,6 +111,50 @@ TEST_F(NativeDialogs, SaveDialogOffersOneFilterAndAddsTheDefaultExtension) {
     press(dialog, GDK_KEY_Escape);
   });
   EXPECT_FALSE(dialogs->open_file(options).has_value());
+  std::filesystem::remove_all(dir);
+}
+
+// Choosing a file that exists asks first, in a box of ours with French
+// buttons; "Annuler" goes back to the chooser.
+TEST_F(NativeDialogs, SaveDialogAsksBeforeReplacingAnExistingFile) {
+  char pattern[] = "/tmp/tessaroune-dialog-XXXXXX";
+  const std::string dir = mkdtemp(pattern);
+  const std::string existing = dir + "/existe.sqlite3";
+  g_file_set_contents(existing.c_str(), "x", 1, nullptr);
+  shell::FileDialogOptions options{"Choisir", {"Base SQLite Tessaroune", {"sqlite3", "db"}}, "copie.sqlite3"};
+  for (const guint key : {GDK_KEY_Return, GDK_KEY_Escape}) {
+    GtkWidget* chooser = nullptr;
+    when_shown(GTK_TYPE_FILE_CHOOSER_DIALOG, [&](GtkWidget* dialog) {
+      chooser = dialog;
+      gtk_file_chooser_set_current_folder(GTK_FILE_CHOOSER(dialog), dir.c_str());
+      gtk_file_chooser_set_current_name(GTK_FILE_CHOOSER(dialog), "existe.sqlite3");
+      g_timeout_add(300, [](gpointer d) -> gboolean {
+        gtk_dialog_response(GTK_DIALOG(d), GTK_RESPONSE_ACCEPT);
+        return G_SOURCE_REMOVE;
+      }, dialog);
+    });
+    std::string asked, labels;
+    when_shown(GTK_TYPE_MESSAGE_DIALOG, [&](GtkWidget* box) {
+      gchar* raw = nullptr;
+      g_object_get(box, "text", &raw, nullptr);  // a variadic out-parameter: owned at once
+      GCharPtr text(raw);
+      asked = text ? text.get() : "";
+      for (int response : {GTK_RESPONSE_CANCEL, GTK_RESPONSE_OK})
+        if (GtkWidget* button = gtk_dialog_get_widget_for_response(GTK_DIALOG(box), response))
+          labels += (labels.empty() ? "" : "|") + std::string(gtk_button_get_label(GTK_BUTTON(button)));
+      press(box, key);
+      // Back in the chooser after "Annuler": leave it too.
+      if (key == GDK_KEY_Escape) gtk_dialog_response(GTK_DIALOG(chooser), GTK_RESPONSE_CANCEL);
+    });
+    auto chosen = dialogs->save_file(options);
+    EXPECT_EQ(asked, "Le fichier « existe.sqlite3 » existe déjà. Le remplacer ?");
+    EXPECT_EQ(labels, "_Annuler|_OK");
+    if (key == GDK_KEY_Return) {
+      EXPECT_EQ(chosen, std::filesystem::path(existing));
+    } else {
+      EXPECT_FALSE(chosen.has_value());
+    }
+  }
   std::filesystem::remove_all(dir);
 }
 

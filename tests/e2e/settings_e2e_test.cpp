@@ -13,19 +13,6 @@ using namespace std::chrono_literals;
 using namespace e2e::steps;
 using e2e::js_string;
 
-// A started app with a signed-in account, on the appointments screen.
-void sign_in(e2e::Harness& app) {
-  app.start();
-  ASSERT_FALSE(wait_stored(app).empty());
-  create_account(app);
-}
-
-void open_screen(e2e::Harness& app, const std::string& path) {
-  ASSERT_TRUE(app.wait_for("document.querySelector('a[href=\"" + path + "\"]')")) << page_text(app);
-  ASSERT_TRUE(app.js("document.querySelector('a[href=\"" + path + "\"]').click(); return 'ok';").ok());
-  ASSERT_TRUE(app.wait_for("location.pathname === " + js_string(path)));
-}
-
 // Plans a first appointment; answers the ISO date the form used.
 std::string plan_appointment(e2e::Harness& app, const std::string& patient, const std::string& time) {
   click_button(app, "PLANIFIER");
@@ -39,11 +26,6 @@ std::string plan_appointment(e2e::Harness& app, const std::string& patient, cons
     return date;)");
   EXPECT_TRUE(date.ok()) << date.error();
   return date ? *date : "";
-}
-
-std::string dialog_message(e2e::Harness& app) {
-  if (!app.wait_for("document.querySelector('.important-dialog-message')")) return "(no dialog)";
-  return *app.js("return document.querySelector('.important-dialog-message').textContent;");
 }
 
 TEST(SettingsE2e, APlannedAppointmentIsStoredWithItsDateAndTime) {

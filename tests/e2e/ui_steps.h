@@ -9,6 +9,7 @@
 #include <string>
 
 #include "e2e/harness.h"
+#include "e2e/keys.h"
 #include "host_test_support.h"
 
 namespace e2e::steps {
@@ -74,6 +75,39 @@ inline void click_button(Harness& app, const std::string& label) {
                   .ok());
 }
 
+// Follows the sidebar's link to `path`.
+inline void open_screen(Harness& app, const std::string& path) {
+  ASSERT_TRUE(app.wait_for("document.querySelector('a[href=\"" + path + "\"]')")) << page_text(app);
+  ASSERT_TRUE(app.js("document.querySelector('a[href=\"" + path + "\"]').click(); return 'ok';").ok());
+  ASSERT_TRUE(app.wait_for("location.pathname === " + js_string(path)));
+}
+
+// Types the text into the page's field as a person does: the field focused,
+// its text selected, then one key press per character through the window.
+// The web view handles keys after they are sent: the step ends once the page
+// has seen every key released, so the next step finds them all in the field.
+inline void type_into(Harness& app, const std::string& selector, const std::string& text) {
+  auto focused = app.js(
+      "const field = document.querySelector(" + js_string(selector) + "); if (!field) return 'missing';"
+      "if (!window.__keysReleased) { window.__keysReleased = { count: 0 };"
+      "  document.addEventListener('keyup', () => window.__keysReleased.count++, true); }"
+      "window.__keysReleased.count = 0; field.focus(); field.select?.(); return 'ok';");
+  ASSERT_TRUE(focused.ok() && *focused == "ok") << selector << ": " << (focused ? *focused : focused.error());
+  gtk_widget_grab_focus(GTK_WIDGET(app.view()));
+  keys::type(GTK_WIDGET(app.window()), text);
+  const auto count = g_utf8_strlen(text.c_str(), -1);
+  ASSERT_TRUE(app.wait_for("window.__keysReleased.count >= " + std::to_string(count)))
+      << selector << ": " << *app.js("return String(window.__keysReleased.count);") << " of " << count << " keys";
+}
+
+// The value of the page's field once it reads `expected`, else as it stands.
+inline std::string field_value(Harness& app, const std::string& selector, const std::string& expected) {
+  const std::string value = "document.querySelector(" + js_string(selector) + ")?.value";
+  app.wait_for(value + " === " + js_string(expected));
+  auto read = app.js("return String(" + value + ");");
+  return read ? *read : read.error();
+}
+
 // Creates the account "rasoa" on the sign-in screen; the page then shows the app.
 inline void create_account(Harness& app) {
   ASSERT_TRUE(app.wait_for("document.querySelector('input[name=nomComplet]')"));
@@ -89,6 +123,19 @@ inline void create_account(Harness& app) {
     return 'submitted';)");
   ASSERT_TRUE(submitted.ok()) << submitted.error();
   ASSERT_TRUE(shows(app, "Déconnexion", 15s)) << page_text(app);
+}
+
+// A started app with a signed-in account, on the appointments screen.
+inline void sign_in(Harness& app) {
+  app.start();
+  ASSERT_FALSE(wait_stored(app).empty());
+  create_account(app);
+}
+
+// The text of the message dialog, once one shows.
+inline std::string dialog_message(Harness& app) {
+  if (!app.wait_for("document.querySelector('.important-dialog-message')")) return "(no dialog)";
+  return *app.js("return document.querySelector('.important-dialog-message').textContent;");
 }
 
 }  // namespace e2e::steps

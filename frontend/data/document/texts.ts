@@ -12,6 +12,14 @@ export const DEFAULT_ORDER_PACKAGE = "boîte";
 /** The time of an appointment or a follow-up visit when none is given. */
 export const DEFAULT_TIME = "08:00";
 
+/**
+ * The refusal of a handed-out quantity beyond a medication's stock: the
+ * consultation's own check and the form's check of its lines say the same.
+ */
+export function insufficientStockMessage(medication: { nom: string; stock: number; uniteVente?: string }): string {
+  return `Stock insuffisant pour ${medication.nom}. Stock disponible : ${medication.stock} ${medication.uniteVente || DEFAULT_UNIT}.`;
+}
+
 /** `source` of a stock movement. */
 export const MOVEMENT_SOURCE = {
   consultation: "Consultation",

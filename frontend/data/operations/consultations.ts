@@ -3,7 +3,7 @@
 // medications from the stock, opens the payment record and plans the follow-up.
 import type { Appointment, ClinicDatabase, Consultation, GivenMedication } from "../document/model";
 import { ageFromBirthDate, buildPaymentRecord, computeBmi, newId, normalizeIdentity, patientNameById, todayIso } from "../document/rules";
-import { DEFAULT_TIME, DEFAULT_UNIT, MOVEMENT_SOURCE, NO_PATIENT_NAME, PAYMENT_ORIGIN } from "../document/texts";
+import { DEFAULT_TIME, insufficientStockMessage, MOVEMENT_SOURCE, NO_PATIENT_NAME, PAYMENT_ORIGIN } from "../document/texts";
 import { sexeOf } from "../document/normalizers";
 import { asRecord, asText, hasValue, isMissing, listOf, numberOr } from "../document/values";
 import { readDatabase } from "../store/database";
@@ -21,9 +21,7 @@ function checkedLines(db: ClinicDatabase, input: ConsultationInput): GivenMedica
   for (const line of kept) {
     const medication = findOrRefuse(db.medications, line.medicationId, `Médicament introuvable : ${line.nom}`);
     if (line.quantite > medication.stock) {
-      throw new Error(
-        `Stock insuffisant pour ${medication.nom}. Stock disponible : ${medication.stock} ${medication.uniteVente || DEFAULT_UNIT}.`,
-      );
+      throw new Error(insufficientStockMessage(medication));
     }
   }
   return kept;

@@ -5,6 +5,7 @@ import { todayIso } from "../document/rules";
 import { isMissing } from "../document/values";
 import { hasHostBridge, invokeHost } from "../store/bridge";
 import { readDatabase, readSettings } from "../store/database";
+import { startDownload } from "../store/download";
 import { ensureInitialized, restoreFrom, settleSaves, snapshotState } from "../store/store";
 import { mutate } from "./mutate";
 
@@ -39,14 +40,7 @@ async function saveSettings(values: Partial<ClinicSettings>): Promise<ClinicSett
 function downloadBrowserBackup(): string {
   const fileName = `tessaroune_sauvegarde_${todayIso()}.json`;
   const blob = new Blob([JSON.stringify(snapshotState(), null, 2)], { type: "application/json" });
-  const url = URL.createObjectURL(blob);
-  const link = document.createElement("a");
-  link.href = url;
-  link.download = fileName;
-  document.body.appendChild(link);
-  link.click();
-  link.remove();
-  URL.revokeObjectURL(url);
+  startDownload(blob, fileName);
   return fileName;
 }
 

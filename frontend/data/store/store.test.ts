@@ -509,11 +509,11 @@ describe("backup and restore with the host", () => {
     expect(host.saves()).toHaveLength(0);
   });
 
-  it("adopts a restored document without saving it, and the next write stores it", async () => {
+  it.each(["", "\uFEFF"])("adopts a restored document (%j before it) without saving it, and the next write stores it", async (mark) => {
     const restored = { db: { patients: [{ id: "r1", nom: "Restauré" }] }, users: [account], session: "u1" };
     const host = installHost((command) => {
       if (command === "load_app_state") return "{}";
-      if (command === "manual_restore") return JSON.stringify(restored);
+      if (command === "manual_restore") return mark + JSON.stringify(restored);
       return null;
     });
     await ensureInitialized();

@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "shell/bridge_core.h"
 #include "shell/gtk/gobject_ptr.h"
 #include "shell/shell.h"
 
@@ -29,9 +30,34 @@ void add_app_script(WebKitUserContentManager* manager, std::string_view source, 
 void install_bridge(WebKitUserContentManager* manager, std::string_view page_library);
 const std::string& bridge_message_signal();
 
+// The transfers of long texts between the page and the host (one page at a time).
+struct Transfers {
+  IncomingTexts incoming;
+  OutgoingTexts outgoing;
+  void clear() {
+    incoming.clear();
+    outgoing.clear();
+  }
+};
+
 // Answers one message of the relay: a call of the shell's own commands or
-// with arguments that are not an object is refused; any other goes to
-// `handler`, and the page gets not_found_error when no handler takes it.
-void answer_command(JSCValue* message, ScriptReplyPtr reply, const CommandHandler& handler, AppHandle& app);
+// with arguments that are not an object is refused; a part of a long text
+// goes to its transfer; a request for a part of a long answer is answered
+// with that part; any other call goes to `handler`, and the page gets
+// not_found_error when no handler takes it.
+void answer_command(JSCValue* message, ScriptReplyPtr reply, const CommandHandler& handler, AppHandle& app,
+                    Transfers& transfers);
+
+// The named arguments of one call: `args` and the page's `lengths` of its
+// texts (UTF-16 code units), both objects of the relay's message.
+class JscArgs : public CommandArgs {
+ public:
+  JscArgs(JSCValue* args, JSCValue* lengths) : args_(args), lengths_(lengths) {}
+  Result<std::string, ArgProblem> text(std::string_view key) const override;
+
+ private:
+  JSCValue* args_;
+  JSCValue* lengths_;  // nullptr when the message had none
+};
 
 }  // namespace shell::gtk

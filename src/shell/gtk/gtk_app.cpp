@@ -25,6 +25,8 @@ Result<std::unique_ptr<App>> App::start(const Builder& builder, Context context)
                (display && *display ? std::string(" « ") + display + " »" : std::string(" (DISPLAY non défini)")));
   }
   std::unique_ptr<App> app(new App(builder, std::move(context)));
+  if (const auto& running = builder.single_instance())
+    if (auto taken = app->take_instance_lock(*running); !taken) return err(taken.error());
   app->create_web_context();
   for (const auto& config : app->context_.config.windows)
     app->windows_.push_back(std::make_unique<MainWindow>(*app, config));
@@ -34,6 +36,20 @@ Result<std::unique_ptr<App>> App::start(const Builder& builder, Context context)
 App::~App() {
   windows_.clear();
   if (web_context_) g_signal_handlers_disconnect_by_data(web_context_.get(), dialogs_.get());
+}
+
+Result<void> App::take_instance_lock(const AlreadyRunning& running) {
+  auto folder = local_data_dir();
+  // Without a folder there is nothing to share; the commands report it.
+  if (!folder) return {};
+  auto lock = FolderLock::take(*folder);
+  if (lock) {
+    instance_lock_ = std::move(lock).value();
+    return {};
+  }
+  if (lock.error() == FolderLock::Problem::Unavailable) return {};
+  dialogs_->message(running.title, running.text, MessageButtons::Ok);
+  return err(running.text);
 }
 
 Result<std::filesystem::path> App::local_data_dir() const {
@@ -82,7 +98,7 @@ void App::deliver_window_event(Window& window, WindowEvent& event) {
 }
 
 void App::handle_command(GObjectPtr<JSCValue> message, ScriptReplyPtr reply) {
-  answer_command(message.get(), std::move(reply), command_handler_, *this);
+  answer_command(message.get(), std::move(reply), command_handler_, *this, transfers_);
 }
 
 void App::window_destroyed(MainWindow* window) {

@@ -14,6 +14,7 @@
 #include "shell/call_queue.h"
 #include "shell/gtk/bridge.h"
 #include "shell/gtk/gobject_ptr.h"
+#include "shell/gtk/instance_lock.h"
 #include "shell/shell.h"
 
 namespace shell::gtk {
@@ -22,9 +23,11 @@ class MainWindow;
 
 class App : public AppHandle {
  public:
-  // Checks the configuration, initialises GTK, creates the configured windows
+  // Checks the configuration, initialises GTK, takes the data folder's lock
+  // when the builder asks for one instance, creates the configured windows
   // and starts loading their pages; returns at once. Fails when a window asks
-  // for an option this back end cannot honour, or when there is no display.
+  // for an option this back end cannot honour, when there is no display, or
+  // (after its box) when another process holds the lock.
   static Result<std::unique_ptr<App>> start(const Builder& builder, Context context);
   ~App() override;
   App(const App&) = delete;
@@ -45,18 +48,23 @@ class App : public AppHandle {
   CallQueue& calls() { return calls_; }
   void deliver_window_event(Window& window, WindowEvent& event);
   void handle_command(GObjectPtr<JSCValue> message, ScriptReplyPtr reply);
+  // A page starts loading: the transfers of the one before it end there.
+  void page_started() { transfers_.clear(); }
   void window_destroyed(MainWindow* window);
 
  private:
   App(const Builder& builder, Context context);
+  Result<void> take_instance_lock(const AlreadyRunning& running);
   void create_web_context();
   const MainWindow* window(std::string_view label) const;
 
   Context context_;
+  std::unique_ptr<FolderLock> instance_lock_;
   CommandHandler command_handler_;
   std::vector<WindowEventHandler> window_event_handlers_;
   std::shared_ptr<Dialogs> dialogs_;
   CallQueue calls_;
+  Transfers transfers_;
   GObjectPtr<WebKitWebContext> web_context_;
   std::vector<std::unique_ptr<MainWindow>> windows_;
   std::vector<std::unique_ptr<MainWindow>> closed_windows_;

@@ -46,6 +46,19 @@ void make_transparent(GtkWidget* window, WebKitWebView* view) {
   webkit_web_view_set_background_color(view, &clear);
 }
 
+// Until the page paints, the window shows its own background and then the
+// web view's: both take the page's colour, so no light frame flashes.
+void paint_background(GtkWidget* window, WebKitWebView* view, const std::string& color) {
+  GdkRGBA rgba;
+  if (!gdk_rgba_parse(&rgba, color.c_str())) return;  // refused before any window opens
+  webkit_web_view_set_background_color(view, &rgba);
+  GObjectPtr<GtkCssProvider> css(gtk_css_provider_new());
+  const std::string rule = "window { background-color: " + color + "; }";
+  gtk_css_provider_load_from_data(css.get(), rule.c_str(), -1, nullptr);
+  gtk_style_context_add_provider(gtk_widget_get_style_context(window), GTK_STYLE_PROVIDER(css.get()),
+                                 GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+}
+
 }  // namespace
 
 MainWindow::MainWindow(App& app, const WindowConfig& config)
@@ -83,10 +96,15 @@ void MainWindow::create_view() {
   GObjectPtr<WebKitSettings> settings(webkit_settings_new());
   webkit_settings_set_enable_javascript(settings.get(), config_.javascript_enabled);
   webkit_settings_set_enable_developer_extras(settings.get(), FALSE);
+  // The page paints on the processor: with software OpenGL (no GPU driver, a
+  // virtual machine) the first frame of the sign-in screen took seconds of
+  // shader compiling, and every later frame cost more than it does here.
+  webkit_settings_set_hardware_acceleration_policy(settings.get(), WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
   view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", app_.web_context(), "user-content-manager",
                                        content_manager_.get(), "settings", settings.get(), "is-ephemeral",
                                        config_.incognito, nullptr));
   keep_on_app_origin(view_);
+  g_signal_connect(view_, "load-changed", G_CALLBACK(on_load_changed), this);
   open_data_documents_outside(view_, app_.dialogs());
 }
 
@@ -106,6 +124,7 @@ void MainWindow::create_window() {
   gtk_window_set_accept_focus(window, config_.focusable);
   gtk_window_set_focus_on_map(window, config_.focus);
   if (config_.transparent) make_transparent(window_, view_);
+  else if (config_.background_color) paint_background(window_, view_, *config_.background_color);
   set_icon(window, app_.context().default_window_icon);
   gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(view_));
   g_signal_connect(window_, "delete-event", G_CALLBACK(on_delete), this);
@@ -120,6 +139,7 @@ void MainWindow::destroy_now() {
   queries_.drop_all();
   if (!window_) return;
   g_signal_handlers_disconnect_by_data(window_, this);
+  g_signal_handlers_disconnect_by_data(view_, this);
   g_signal_handlers_disconnect_by_data(content_manager_.get(), this);
   GtkWidget* window = window_;
   window_ = nullptr;
@@ -164,10 +184,15 @@ void MainWindow::on_destroy(GtkWidget*, gpointer data) {
   auto* self = static_cast<MainWindow*>(data);
   self->queries_.drop_all();
   g_signal_handlers_disconnect_by_data(self->content_manager_.get(), self);
+  g_signal_handlers_disconnect_by_data(self->view_, self);
   self->window_ = nullptr;
   self->view_ = nullptr;
   self->simple_event(WindowEvent::Kind::Destroyed);
   self->app_.window_destroyed(self);
+}
+
+void MainWindow::on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer self) {
+  if (event == WEBKIT_LOAD_STARTED) static_cast<MainWindow*>(self)->app_.page_started();
 }
 
 gboolean MainWindow::on_focus_in(GtkWidget*, GdkEvent*, gpointer self) {

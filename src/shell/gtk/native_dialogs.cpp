@@ -11,6 +11,23 @@ using gtk::GCharPtr;
 using gtk::GErrorPtr;
 using gtk::out;
 
+MessageAnswer message_box(const std::string& title, const std::string& text, MessageButtons buttons) {
+  GtkWidget* box =
+      gtk_message_dialog_new(nullptr, GTK_DIALOG_MODAL, GTK_MESSAGE_INFO, GTK_BUTTONS_NONE, "%s", text.c_str());
+  // Labels of our own, in GTK's order: the stock ones follow the system's
+  // language, not the application's.
+  if (buttons == MessageButtons::OkCancel) gtk_dialog_add_button(GTK_DIALOG(box), "_Annuler", GTK_RESPONSE_CANCEL);
+  gtk_dialog_add_button(GTK_DIALOG(box), "_OK", GTK_RESPONSE_OK);
+  gtk_window_set_title(GTK_WINDOW(box), title.c_str());
+  gtk_dialog_set_default_response(GTK_DIALOG(box), GTK_RESPONSE_OK);
+  // Focus on OK, so that Enter answers OK whichever button comes first.
+  if (GtkWidget* ok = gtk_dialog_get_widget_for_response(GTK_DIALOG(box), GTK_RESPONSE_OK)) gtk_widget_grab_focus(ok);
+  // Escape and the window's close answer GTK_RESPONSE_DELETE_EVENT: Cancel.
+  const int response = gtk_dialog_run(GTK_DIALOG(box));
+  gtk_widget_destroy(box);
+  return response == GTK_RESPONSE_OK ? MessageAnswer::Ok : MessageAnswer::Cancel;
+}
+
 std::filesystem::path with_default_extension(std::filesystem::path path, const FileFilter& filter) {
   if (!filter.extensions.empty() && !path.filename().has_extension())
     path += "." + filter.extensions.front();
@@ -34,6 +51,15 @@ std::optional<std::filesystem::path> run_file_chooser(const FileDialogOptions& o
   gtk_file_chooser_set_filter(chooser, filter);
   if (action == GTK_FILE_CHOOSER_ACTION_SAVE) {
     gtk_file_chooser_set_do_overwrite_confirmation(chooser, TRUE);
+    // Asked in our own box: GTK's reads "_Cancel" / "_Replace" in the system's language.
+    g_signal_connect(chooser, "confirm-overwrite", G_CALLBACK(+[](GtkFileChooser* self, gpointer) {
+      GCharPtr file(gtk_file_chooser_get_filename(self));
+      GCharPtr name(g_path_get_basename(file ? file.get() : ""));
+      const std::string question = std::string("Le fichier « ") + name.get() + " » existe déjà. Le remplacer ?";
+      return message_box("MESSAGE IMPORTANT", question, MessageButtons::OkCancel) == MessageAnswer::Ok
+                 ? GTK_FILE_CHOOSER_CONFIRMATION_ACCEPT_FILENAME
+                 : GTK_FILE_CHOOSER_CONFIRMATION_SELECT_AGAIN;
+    }), nullptr);
     if (options.default_name) gtk_file_chooser_set_current_name(chooser, options.default_name->c_str());
   }
   std::optional<std::filesystem::path> chosen;
@@ -57,18 +83,7 @@ class NativeDialogs : public Dialogs {
   }
   MessageAnswer message(const std::string& title, const std::string& text,
                         MessageButtons buttons) override {
-    GtkWidget* box = gtk_message_dialog_new(
-        nullptr, GTK_DIALOG_MODAL, GTK_MESSAGE_INFO,
-        buttons == MessageButtons::Ok ? GTK_BUTTONS_OK : GTK_BUTTONS_OK_CANCEL, "%s", text.c_str());
-    gtk_window_set_title(GTK_WINDOW(box), title.c_str());
-    gtk_dialog_set_default_response(GTK_DIALOG(box), GTK_RESPONSE_OK);
-    // Focus on OK, so that Enter answers OK whichever button comes first.
-    if (GtkWidget* ok = gtk_dialog_get_widget_for_response(GTK_DIALOG(box), GTK_RESPONSE_OK))
-      gtk_widget_grab_focus(ok);
-    // Escape and the window's close answer GTK_RESPONSE_DELETE_EVENT: Cancel.
-    int response = gtk_dialog_run(GTK_DIALOG(box));
-    gtk_widget_destroy(box);
-    return response == GTK_RESPONSE_OK ? MessageAnswer::Ok : MessageAnswer::Cancel;
+    return message_box(title, text, buttons);
   }
   void open_external(const std::filesystem::path& file) override {
     GErrorPtr error;

@@ -1,5 +1,7 @@
 #include "shell/gtk/window_options.h"
 
+#include <gtk/gtk.h>
+
 #include <string>
 
 namespace shell::gtk {
@@ -21,6 +23,10 @@ const std::vector<UnsupportedOption>& unsupported_window_options() {
 }
 
 Result<void> check_window_options(const WindowConfig& window) {
+  GdkRGBA color;
+  if (window.background_color && !gdk_rgba_parse(&color, window.background_color->c_str()))
+    return err("option de fenêtre illisible: « backgroundColor » de la fenêtre « " + window.label + " » vaut « " +
+               *window.background_color + " », une couleur comme « #2C2C2C » est attendue");
   static const WindowConfig defaults;
   for (const auto& option : unsupported_window_options()) {
     if (window.*option.member == defaults.*option.member) continue;

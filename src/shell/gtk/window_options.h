@@ -19,7 +19,8 @@ struct UnsupportedOption {
 const std::vector<UnsupportedOption>& unsupported_window_options();
 
 // Refuses a window that gives one of those options another value than a
-// default WindowConfig has; the error names the window and the option.
+// default WindowConfig has, or a background colour that is no colour; the
+// error names the window and the option.
 Result<void> check_window_options(const WindowConfig& window);
 
 }  // namespace shell::gtk

@@ -1,0 +1,128 @@
+import { afterAll, beforeAll, expect, test } from "vitest";
+import type { Browser, Page } from "playwright-core";
+import { ClinicApi } from "../frontend/data/clinicApi";
+import { readDatabase } from "../frontend/data/store/database";
+import { launchChromium, openSignedIn } from "./browser";
+
+const DB_KEY = "tessaroune_db_v3_offline";
+
+let browser: Browser;
+let registered: object;
+beforeAll(async () => {
+  browser = await launchChromium();
+  // Two visits recorded by the clinic's own operation (here without a host,
+  // in its memory storage) register their patients; the page starts from that.
+  await ClinicApi.addConsultation({
+    patientNom: "Nomeny Luc",
+    date: "2026-03-01",
+    sexe: "M",
+    telephone: "034 11 222 33",
+    adresse: "Lot IV Ambohipo",
+    traitements: "Paludisme simple",
+    prochainRendezVousDate: "2026-03-15",
+  } as Parameters<typeof ClinicApi.addConsultation>[0]);
+  await ClinicApi.addConsultation({
+    patientNom: "Rasoa Vola Marie",
+    date: "2026-03-02",
+    sexe: "F",
+    telephone: "",
+    adresse: "",
+    traitements: "",
+  } as Parameters<typeof ClinicApi.addConsultation>[0]);
+  registered = readDatabase();
+});
+afterAll(async () => {
+  await browser?.close();
+});
+
+async function registry() {
+  const opened = await openSignedIn(browser, "/patients", registered);
+  await expect.poll(() => rows(opened.page).count()).toBe(2);
+  return opened;
+}
+
+const rows = (page: Page) => page.locator("tbody tr:not([data-spacer])");
+const row = (page: Page, name: string) => rows(page).filter({ hasText: name });
+const dossier = (page: Page) => page.getByRole("dialog");
+const notice = (page: Page) => dossier(page).getByRole("alert");
+const storedPatients = (page: Page): Promise<{ nom: string; preuves: { nomFichier: string; type: string; taille: number; dataUrl: string }[] }[]> =>
+  page.evaluate((key) => JSON.parse(localStorage.getItem(key) ?? "{}").patients ?? [], DB_KEY);
+
+test("patients registered by two consultations show with their dates", async () => {
+  const { context, page } = await registry();
+  const cells = (name: string) => row(page, name).locator("td").allTextContents();
+  expect((await cells("Nomeny Luc")).slice(1)).toEqual([
+    "Nomeny Luc",
+    "- · 0 ans",
+    "M",
+    "034 11 222 33",
+    "-",
+    "2026-03-01",
+    "2026-03-15 08:00",
+    "Lot IV Ambohipo",
+    "DOSSIER",
+  ]);
+  expect((await cells("Rasoa Vola Marie")).slice(5, 8)).toEqual(["-", "2026-03-02", "-"]);
+
+  await page.getByPlaceholder("Rechercher par nom, téléphone, adresse, prise en charge...").fill("palud");
+  await expect.poll(() => rows(page).allTextContents()).toEqual([expect.stringContaining("Nomeny Luc")]);
+  await context.close();
+});
+
+test("a wrongly named file is refused, a correctly named one is stored and listed last in the dossier", async () => {
+  const { context, page } = await registry();
+  await row(page, "Nomeny Luc").getByRole("button", { name: "DOSSIER" }).click();
+  await expect.poll(() => dossier(page).getByRole("heading").first().textContent()).toBe("Dossier complet : Nomeny Luc");
+  expect(await dossier(page).getByText("Aucun fichier importé.").isVisible()).toBe(true);
+  const input = dossier(page).getByLabel("Fichier à importer");
+
+  await input.setInputFiles({ name: "Nomeny.pdf", mimeType: "application/pdf", buffer: Buffer.from("%PDF-1.4 refus") });
+  await expect
+    .poll(() => notice(page).textContent())
+    .toBe("Import refusé : le fichier doit être renommé avec le nom ET le prénom du patient, par exemple : Nomeny_Luc_analyse.pdf");
+
+  await input.setInputFiles({ name: "luc-nomeny-radio.jpg", mimeType: "image/jpeg", buffer: Buffer.from("jpeg bytes") });
+  await expect.poll(() => dossier(page).getByRole("link").count()).toBe(1);
+  await input.setInputFiles({ name: "Nomeny_Luc_analyse.pdf", mimeType: "application/pdf", buffer: Buffer.from("%PDF-1.4 ok") });
+  await expect.poll(() => dossier(page).getByRole("link").count()).toBe(2);
+  expect(await notice(page).count()).toBe(0);
+
+  const links = dossier(page).getByRole("link");
+  expect(await links.last().textContent()).toBe(`Nomeny_Luc_analyse.pdf${new Date().toISOString().slice(0, 10)}`);
+  expect(await links.last().getAttribute("target")).toBe("_blank");
+  expect(await links.last().getAttribute("href")).toBe(`data:application/pdf;base64,${Buffer.from("%PDF-1.4 ok").toString("base64")}`);
+
+  const luc = (await storedPatients(page)).find((p) => p.nom === "Nomeny")!;
+  expect(luc.preuves.map(({ nomFichier, type, taille }) => [nomFichier, type, taille])).toEqual([
+    ["luc-nomeny-radio.jpg", "image/jpeg", 10],
+    ["Nomeny_Luc_analyse.pdf", "application/pdf", 11],
+  ]);
+  // Still there once the page is read again from storage.
+  await page.reload();
+  await expect.poll(() => rows(page).count()).toBe(2);
+  await row(page, "Nomeny Luc").getByRole("button", { name: "DOSSIER" }).click();
+  await expect.poll(() => dossier(page).getByRole("link").allTextContents()).toEqual([
+    expect.stringMatching(/^luc-nomeny-radio\.jpg/),
+    expect.stringMatching(/^Nomeny_Luc_analyse\.pdf/),
+  ]);
+  await context.close();
+});
+
+test("two ticked patients are deleted after the confirmation; their consultations stay", async () => {
+  const { context, page } = await registry();
+  await row(page, "Nomeny Luc").getByRole("checkbox").check();
+  await row(page, "Rasoa Vola Marie").getByRole("checkbox").check();
+  expect(await page.getByRole("checkbox", { name: "Cocher les patients affichés" }).isChecked()).toBe(true);
+  await page.getByRole("button", { name: "SUPPRIMER (2)" }).click();
+  await expect.poll(() => page.locator(".important-dialog-message").textContent()).toBe("Supprimer 2 patient(s) sélectionné(s) ?");
+  await page.getByRole("button", { name: "CONFIRMER" }).click();
+
+  await expect
+    .poll(() => rows(page).allTextContents())
+    .toEqual(["Aucun patient trouvé. Les patients sont ajoutés automatiquement après l’enregistrement d’une consultation."]);
+  expect(await page.getByRole("button", { name: /SUPPRIMER/ }).count()).toBe(0);
+  const db = await page.evaluate((key) => JSON.parse(localStorage.getItem(key) ?? "{}"), DB_KEY);
+  expect(db.patients).toEqual([]);
+  expect(db.consultations).toHaveLength(2);
+  await context.close();
+});

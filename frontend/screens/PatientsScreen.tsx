@@ -1,0 +1,212 @@
+// The patient registry: every registered patient with a search, the dates of
+// the last consultation and of the first follow-up, ticks for deleting
+// several at once, and the dossier with its imported documents. Patients are
+// registered by consultations, never here.
+import { useMemo, useRef, useState } from "react";
+import { Trash2 } from "lucide-react";
+import { ClinicApi } from "../data/clinicApi";
+import type { Appointment, Consultation, Patient } from "../data/document/model";
+import { Button } from "../ui/Button";
+import { failureMessage } from "../ui/failure";
+import { readFileAsDataUrl } from "../ui/files";
+import { showAlert, showConfirm } from "../ui/ImportantDialog";
+import { Panel } from "../ui/Panel";
+import { ScreenHeading } from "../ui/ScreenHeading";
+import { SearchField } from "../ui/SearchField";
+import { SmallButton } from "../ui/SmallButton";
+import { useSearchedRows } from "../ui/searchIndex";
+import { useTicks } from "../ui/ticks";
+import { useLoaded } from "../ui/useLoaded";
+import { VirtualTable } from "../ui/VirtualTable";
+import { PatientDossier } from "./PatientDossier";
+import { fullName, importRefusal, patientDates, patientFileOf, patientSearchFields, type PatientDates } from "./patientRegistry";
+
+export const EMPTY_REGISTRY =
+  "Aucun patient trouvé. Les patients sont ajoutés automatiquement après l’enregistrement d’une consultation.";
+
+type Registry = [Patient[], Consultation[], Appointment[]];
+
+// The three lists are read together and replaced only once all have answered.
+const loadRegistry = (): Promise<Registry> =>
+  Promise.all([ClinicApi.getPatients(), ClinicApi.getConsultations(), ClinicApi.getAppointments()]);
+
+const EMPTY: Registry = [[], [], []];
+const ROW_HEIGHT = 44;
+
+const headCell = "px-2 py-3 text-left text-[10px] font-bold uppercase tracking-wider text-muted";
+const cell = "truncate px-2 text-sm";
+const mono = "truncate px-2 font-mono text-[11px]";
+
+export function PatientsScreen() {
+  const [[patients, consultations, appointments], reload] = useLoaded(loadRegistry, EMPTY);
+  const [registrySearch, setRegistrySearch] = useState("");
+  const shown = useSearchedRows(patients, patientSearchFields, registrySearch);
+  const shownIds = useMemo(() => shown.map((p) => p.id), [shown]);
+  const ticks = useTicks(shownIds);
+  const datesOf = useMemo(() => patientDates(consultations, appointments), [consultations, appointments]);
+
+  // The dossier shows the record of that id in the lists as last loaded, so
+  // an import's reload shows the new file, and a patient gone closes it.
+  const [dossierId, setDossierId] = useState<string | null>(null);
+  const dossierPatient = useMemo(() => patients.find((p) => p.id === dossierId), [patients, dossierId]);
+  const [importNotice, setImportNotice] = useState("");
+  // Which dossier is open now, for an import that ends after it was closed.
+  const openDossier = useRef<string | null>(null);
+
+  const openDossierOf = (id: string | null) => {
+    openDossier.current = id;
+    setImportNotice("");
+    setDossierId(id);
+  };
+
+  const deleteTicked = async () => {
+    if (!(await showConfirm(`Supprimer ${ticks.count} patient(s) sélectionné(s) ?`))) return;
+    try {
+      await ClinicApi.deletePatients(ticks.ids);
+      ticks.clear();
+      openDossierOf(null);
+      await reload();
+    } catch (error) {
+      showAlert(failureMessage(error, "Suppression impossible."));
+    }
+  };
+
+  const importFile = async (patient: Patient, file: File) => {
+    const stillOpen = () => openDossier.current === patient.id;
+    const refusal = importRefusal(file.name, patient);
+    if (refusal) {
+      setImportNotice(refusal);
+      return;
+    }
+    let dataUrl: string;
+    try {
+      dataUrl = await readFileAsDataUrl(file);
+    } catch {
+      return; // an unreadable file stores nothing and says nothing
+    }
+    try {
+      await ClinicApi.addPatientFile(patient.id, patientFileOf(file, dataUrl));
+    } catch (error) {
+      if (stillOpen()) setImportNotice(failureMessage(error, "Import impossible."));
+      return;
+    }
+    if (stillOpen()) setImportNotice("");
+    await reload().catch(() => {});
+  };
+
+  return (
+    <div className="space-y-6">
+      <ScreenHeading title="Patients" line="Registre patient réintégré : dossier complet, date de consultation et premier suivi.">
+        {ticks.count > 0 && (
+          <Button type="button" variant="danger" onClick={() => void deleteTicked()}>
+            <Trash2 size={16} />
+            {` SUPPRIMER (${ticks.count})`}
+          </Button>
+        )}
+      </ScreenHeading>
+
+      <Panel
+        bodyClassName=""
+        actions={
+          <SearchField
+            value={registrySearch}
+            onChange={setRegistrySearch}
+            placeholder="Rechercher par nom, téléphone, adresse, prise en charge..."
+            className="w-full lg:w-[32rem]"
+          />
+        }
+      >
+        <VirtualTable
+          rows={shown}
+          rowKey={(p) => p.id}
+          rowHeight={ROW_HEIGHT}
+          columns={10}
+          maxHeight="calc(100vh - 16rem)"
+          className="min-w-[59rem] table-fixed"
+          empty={EMPTY_REGISTRY}
+          head={
+            <>
+              <th className={`${headCell} w-8`}>
+                <input
+                  type="checkbox"
+                  aria-label="Cocher les patients affichés"
+                  checked={ticks.allShown}
+                  onChange={ticks.toggleShown}
+                  className="h-4 w-4 cursor-pointer accent-accent"
+                />
+              </th>
+              <th className={headCell}>Nom complet</th>
+              <th className={`${headCell} w-40`}>Naissance / Âge</th>
+              <th className={`${headCell} w-10`}>Sexe</th>
+              <th className={`${headCell} w-28`}>Téléphone</th>
+              <th className={`${headCell} w-24`}>Prise en charge</th>
+              <th className={`${headCell} w-22`}>Date consultation</th>
+              <th className={`${headCell} w-32`}>Date de suivi</th>
+              <th className={headCell}>Adresse</th>
+              <th className={`${headCell} w-22 text-right`}>Actions</th>
+            </>
+          }
+          renderRow={(patient) => (
+            <PatientRow
+              patient={patient}
+              dates={datesOf(patient)}
+              ticked={ticks.isTicked(patient.id)}
+              onTick={() => ticks.toggle(patient.id)}
+              onOpen={() => openDossierOf(patient.id)}
+            />
+          )}
+        />
+      </Panel>
+
+      {dossierPatient && (
+        <PatientDossier
+          patient={dossierPatient}
+          dates={datesOf(dossierPatient)}
+          importNotice={importNotice}
+          onFile={(file) => void importFile(dossierPatient, file)}
+          onClose={() => openDossierOf(null)}
+        />
+      )}
+    </div>
+  );
+}
+
+interface PatientRowProps {
+  patient: Patient;
+  dates: PatientDates;
+  ticked: boolean;
+  onTick: () => void;
+  onOpen: () => void;
+}
+
+function PatientRow({ patient, dates, ticked, onTick, onOpen }: PatientRowProps) {
+  const name = fullName(patient);
+  return (
+    <tr className="border-b border-line/60 hover:bg-white/5">
+      <td className="px-2">
+        <input type="checkbox" aria-label={`Cocher ${name}`} checked={ticked} onChange={onTick} className="h-4 w-4 cursor-pointer accent-accent" />
+      </td>
+      <td className={`${cell} font-bold text-white`} title={name}>
+        {name}
+      </td>
+      <td className={mono}>
+        {patient.dateNaissance || "-"} · {patient.age} ans
+      </td>
+      <td className={cell}>{patient.sexe}</td>
+      <td className={mono} title={patient.telephone}>
+        {patient.telephone || "-"}
+      </td>
+      <td className={cell} title={patient.priseEnChargePar}>
+        {patient.priseEnChargePar || "-"}
+      </td>
+      <td className={mono}>{dates.lastConsultationDate}</td>
+      <td className={mono}>{dates.followUpDate}</td>
+      <td className={`${cell} text-muted`} title={patient.adresse}>
+        {patient.adresse}
+      </td>
+      <td className="px-2 text-right">
+        <SmallButton onClick={onOpen}>DOSSIER</SmallButton>
+      </td>
+    </tr>
+  );
+}

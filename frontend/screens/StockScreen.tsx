@@ -1,0 +1,225 @@
+// The medication stock: three counters, the searchable medication cards and
+// the newest movements. Stock only enters here (creation, added packages);
+// consultations take it out.
+import { memo, useCallback, useMemo, useState, type ReactNode } from "react";
+import { Boxes, CirclePlus, History, TriangleAlert } from "lucide-react";
+import { ClinicApi } from "../data/clinicApi";
+import type { Medication, StockMovement } from "../data/document/model";
+import { Button } from "../ui/Button";
+import { failureMessage } from "../ui/failure";
+import { formatAriary } from "../ui/format";
+import { showAlert, showConfirm } from "../ui/ImportantDialog";
+import { Panel } from "../ui/Panel";
+import { ScreenHeading } from "../ui/ScreenHeading";
+import { SearchField } from "../ui/SearchField";
+import { useSearchedRows } from "../ui/searchIndex";
+import { TintButton } from "../ui/tints";
+import { useLoaded } from "../ui/useLoaded";
+import { AddStockModal, NewMedicationModal } from "./stockForms";
+import { formatStockText, isLowStock, medicationSearchFields, movementSource, SHOWN_MOVEMENTS } from "./stockFigures";
+
+export const STOCK_TEXTS = {
+  title: "Gestion de stock des médicaments",
+  line: "Stock de médicaments délivrés par la clinique. Les sorties sont faites automatiquement depuis Consultation.",
+  search: "Recherche médicament, type, traitement...",
+  noMedication: "Aucun médicament trouvé.",
+  noMovement: "Aucun mouvement enregistré.",
+  deleteFailed: "Suppression du médicament impossible.",
+} as const;
+
+export const deleteQuestion = (medication: Medication) =>
+  `Supprimer définitivement le médicament « ${medication.nom} » du stock ?`;
+
+type StockLists = { medications: Medication[]; movements: StockMovement[] };
+
+const loadLists = async (): Promise<StockLists> => {
+  const [medications, movements] = await Promise.all([ClinicApi.getMedications(), ClinicApi.getStockMovements()]);
+  return { medications, movements };
+};
+
+const MOVEMENT_COLUMNS = ["Date", "Médicament", "Type", "Quantité", "Stock après", "Source"];
+
+export function StockScreen() {
+  // Null until the first read answers: an empty list is never shown for one not yet read.
+  const [lists, reload] = useLoaded<StockLists | null>(loadLists, null);
+  const [search, setSearch] = useState("");
+  const [creating, setCreating] = useState(false);
+  const [adding, setAdding] = useState<Medication | null>(null);
+
+  const medications = lists?.medications ?? NONE;
+  const movements = lists?.movements ?? NONE;
+  const cards = useSearchedRows(medications, medicationSearchFields, search);
+  const lowCount = useMemo(() => medications.filter(isLowStock).length, [medications]);
+  // The read gives the newest first: the history is the head of the list, whatever its length.
+  const latest = useMemo(() => movements.slice(0, SHOWN_MOVEMENTS), [movements]);
+
+  // A failed read after a change leaves the lists shown before; the change itself is stored.
+  const refresh = useCallback(() => reload().catch(() => {}), [reload]);
+
+  const openAdding = useCallback((medication: Medication) => setAdding(medication), []);
+  const remove = useCallback(
+    async (medication: Medication) => {
+      if (!(await showConfirm(deleteQuestion(medication)))) return;
+      try {
+        await ClinicApi.deleteMedication(medication.id);
+      } catch (error) {
+        showAlert(failureMessage(error, STOCK_TEXTS.deleteFailed));
+        return;
+      }
+      await refresh();
+    },
+    [refresh],
+  );
+
+  return (
+    <div className="space-y-6">
+      <ScreenHeading title={STOCK_TEXTS.title} line={STOCK_TEXTS.line}>
+        <Button type="button" onClick={() => setCreating(true)} className="whitespace-nowrap">
+          <CirclePlus size={16} />
+          NOUVEAU MÉDICAMENT
+        </Button>
+      </ScreenHeading>
+
+      <div className="grid grid-cols-3 gap-4">
+        <Tile title="Médicaments" value={lists && medications.length} />
+        <Tile title="Stock faible" value={lists && lowCount} alert={lowCount > 0} />
+        <Tile title="Mouvements" value={lists && movements.length} />
+      </div>
+
+      <Panel
+        icon={Boxes}
+        title="Médicaments en stock"
+        actions={<SearchField value={search} onChange={setSearch} placeholder={STOCK_TEXTS.search} className="w-full sm:w-md" />}
+      >
+        {lists && (
+          <div className="grid grid-cols-1 gap-4 md:grid-cols-2 xl:grid-cols-3">
+            {cards.map((medication) => (
+              <MedicationCard key={medication.id} medication={medication} onAdd={openAdding} onDelete={remove} />
+            ))}
+            {cards.length === 0 && <p className="col-span-full py-10 text-center text-sm text-muted">{STOCK_TEXTS.noMedication}</p>}
+          </div>
+        )}
+      </Panel>
+
+      <Panel icon={History} title="Historique des mouvements de stock" bodyClassName="overflow-x-auto">
+        <table className="w-full text-left text-sm">
+          <thead className="bg-panel-head text-[11px] tracking-wider text-muted uppercase">
+            <tr>
+              {MOVEMENT_COLUMNS.map((column) => (
+                <th key={column} className="px-4 py-3 font-bold">
+                  {column}
+                </th>
+              ))}
+            </tr>
+          </thead>
+          <tbody className="divide-y divide-line">
+            {latest.map((movement) => (
+              <MovementRow key={movement.id} movement={movement} />
+            ))}
+            {lists && movements.length === 0 && (
+              <tr>
+                <td colSpan={MOVEMENT_COLUMNS.length} className="px-4 py-8 text-center text-muted">
+                  {STOCK_TEXTS.noMovement}
+                </td>
+              </tr>
+            )}
+          </tbody>
+        </table>
+      </Panel>
+
+      {creating && (
+        <NewMedicationModal
+          onClose={() => setCreating(false)}
+          onDone={() => {
+            setCreating(false);
+            void refresh();
+          }}
+        />
+      )}
+      {adding && (
+        <AddStockModal
+          medication={adding}
+          onClose={() => setAdding(null)}
+          onDone={() => {
+            setAdding(null);
+            void refresh();
+          }}
+        />
+      )}
+    </div>
+  );
+}
+
+const NONE: never[] = [];
+
+/** A counter; its value is null while the lists are being read. */
+function Tile({ title, value, alert = false }: { title: string; value: number | null; alert?: boolean }) {
+  return (
+    <div className="rounded-xl border border-line-dark border-l-4 border-l-accent bg-panel p-4 shadow-xl">
+      <div className="text-[10px] font-bold tracking-wider text-muted uppercase">{title}</div>
+      <div className={`mt-1 text-3xl font-bold ${alert ? "text-red-400" : "text-white"}`}>{value ?? "…"}</div>
+    </div>
+  );
+}
+
+const MedicationCard = memo(function MedicationCard({
+  medication,
+  onAdd,
+  onDelete,
+}: {
+  medication: Medication;
+  onAdd: (medication: Medication) => void;
+  onDelete: (medication: Medication) => Promise<void>;
+}) {
+  // A card out of view is neither laid out nor painted until it is scrolled to:
+  // with hundreds of medications, that layout was most of the screen's first display.
+  return (
+    <article className="flex flex-col gap-3 rounded-xl border border-line bg-field p-4 shadow-lg [contain-intrinsic-size:auto_230px] [content-visibility:auto]">
+      <div className="flex items-start justify-between gap-2">
+        <div className="min-w-0">
+          <div className="font-bold break-words text-white">{medication.nom}</div>
+          <div className="mt-0.5 text-[10px] tracking-wider text-muted uppercase">{medication.categorie}</div>
+        </div>
+        {isLowStock(medication) && <TriangleAlert size={20} aria-label="Stock faible" className="shrink-0 text-red-400" />}
+      </div>
+      <dl className="space-y-1 text-sm">
+        <CardLine label="Traitement de :">{medication.traitementDe || "-"}</CardLine>
+        <CardLine label="Stock :">
+          <span className="font-bold text-green-400">{formatStockText(medication)}</span>
+        </CardLine>
+        <CardLine label="Expiration :">{medication.dateExpiration || "-"}</CardLine>
+        <CardLine label="Prix achat :">{formatAriary(medication.prixAchat ?? 0)}</CardLine>
+      </dl>
+      <div className="mt-auto flex flex-wrap gap-2">
+        <TintButton tone="blue" onClick={() => onAdd(medication)}>
+          Ajouter stock
+        </TintButton>
+        <TintButton tone="red" onClick={() => void onDelete(medication)}>
+          Supprimer
+        </TintButton>
+      </div>
+    </article>
+  );
+});
+
+function CardLine({ label, children }: { label: string; children: ReactNode }) {
+  return (
+    <div className="flex flex-wrap gap-x-1">
+      <dt className="font-bold text-muted">{label}</dt>
+      <dd className="text-ink">{children}</dd>
+    </div>
+  );
+}
+
+function MovementRow({ movement }: { movement: StockMovement }) {
+  return (
+    <tr className="hover:bg-white/5">
+      <td className="px-4 py-2 font-mono whitespace-nowrap">{movement.date}</td>
+      <td className="px-4 py-2">{movement.medicationNom}</td>
+      <td className={`px-4 py-2 font-bold ${movement.type === "SORTIE" ? "text-red-400" : "text-green-400"}`}>{movement.type}</td>
+      <td className="px-4 py-2">{movement.quantite}</td>
+      <td className="px-4 py-2">{movement.stockApres}</td>
+      <td className="px-4 py-2">{movementSource(movement)}</td>
+    </tr>
+  );
+}

@@ -1,0 +1,130 @@
+#include "state/backup_check.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <cstring>
+#include <system_error>
+
+#include "state/sqlite.h"
+#include "state/state_database.h"
+#include "state/statements.h"
+#include "state/work_limit.h"
+
+namespace fs = std::filesystem;
+
+namespace state {
+
+namespace {
+
+// The first 16 bytes of every SQLite 3 database.
+constexpr std::array<char, 16> sqlite_header = {'S', 'Q', 'L', 'i', 't', 'e', ' ', 'f',
+                                                'o', 'r', 'm', 'a', 't', ' ', '3', '\0'};
+constexpr std::string_view utf8_bom = "\xEF\xBB\xBF";
+
+std::string os_message(int err) { return std::generic_category().message(err); }
+
+// The text of column 0 of the statement's next row; nothing when there is no
+// row or the value is NULL.
+Result<std::optional<std::string>> next_text(sqlite3* db, sqlite3_stmt* stmt, Failure failure) {
+  const int rc = sqlite3_step(stmt);
+  if (rc == SQLITE_DONE) return std::optional<std::string>();
+  if (rc != SQLITE_ROW) return fail(failure, message(db));
+  const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
+  if (!text) return std::optional<std::string>();
+  return std::optional<std::string>(text);
+}
+
+// app_state must be a table of its own: a view or a virtual table decides
+// itself what a read costs, and a trigger would run on every save.
+Result<void> check_schema(sqlite3* db) {
+  auto stmt = prepare(db, sql::app_state_schema, Failure::RestoreCheck);
+  if (!stmt) return pass(stmt.error());
+  bool table = false;
+  for (;;) {
+    const int rc = sqlite3_step(stmt->get());
+    if (rc == SQLITE_DONE) break;
+    if (rc != SQLITE_ROW) return fail(Failure::RestoreCheck, message(db));
+    const auto* type = reinterpret_cast<const char*>(sqlite3_column_text(stmt->get(), 0));
+    const auto* sql = reinterpret_cast<const char*>(sqlite3_column_text(stmt->get(), 1));
+    const std::string_view kind = type ? type : "";
+    if (kind == "trigger") return fail(Failure::RestoreCheck, "un déclencheur porte sur la table app_state");
+    if (kind == "view") return fail(Failure::RestoreCheck, "app_state est une vue, pas une table");
+    if (kind == "table" && sql && sqlite3_strnicmp(sql, "CREATE VIRTUAL", 14) == 0)
+      return fail(Failure::RestoreCheck, "app_state est une table virtuelle");
+    if (kind == "table") table = true;
+  }
+  if (!table) return fail(Failure::RestoreCheck, "aucune table app_state");
+  return {};
+}
+
+}  // namespace
+
+Result<void> check_chosen_file(const fs::path& chosen) {
+  // Non-blocking, so that a FIFO cannot hold the host waiting for a writer.
+  const int fd = ::open(chosen.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return fail(Failure::RestoreOpen, os_message(errno));
+  struct stat info{};
+  const bool stated = ::fstat(fd, &info) == 0;
+  const int stat_error = errno;
+  std::array<char, sqlite_header.size()> start{};
+  const ssize_t got = stated && S_ISREG(info.st_mode) ? ::read(fd, start.data(), start.size()) : 0;
+  const int read_error = errno;
+  ::close(fd);
+  if (!stated) return fail(Failure::RestoreOpen, os_message(stat_error));
+  if (S_ISDIR(info.st_mode)) return fail(Failure::RestoreOpen, "c'est un dossier, pas un fichier");
+  if (!S_ISREG(info.st_mode)) return fail(Failure::RestoreOpen, "ce n'est pas un fichier ordinaire");
+  if (got < 0) return fail(Failure::RestoreOpen, os_message(read_error));
+  if (info.st_size == 0) return fail(Failure::RestoreCheck, "le fichier est vide");
+  if (got != static_cast<ssize_t>(start.size()) || start != sqlite_header)
+    return fail(Failure::RestoreCheck, sqlite3_errstr(SQLITE_NOTADB));
+  return {};
+}
+
+Result<std::string> read_backup(const fs::path& file) {
+  auto db = open_immutable(file, Failure::RestoreOpen);
+  if (!db) return pass(db.error());
+  const WorkLimit limit(db->get());
+  if (auto schema = check_schema(db->get()); !schema) return pass(limit.explain(schema.error()));
+  auto row = read_row(db->get(), Failure::RestoreCheck);
+  if (!row) return pass(limit.explain(row.error()));
+  if (!*row) return fail(Failure::RestoreCheck, "aucune ligne « state » dans la table app_state");
+  if (auto document = check_document(**row); !document) return pass(document.error());
+  return std::move(**row);
+}
+
+Result<void> check_document(std::string_view text) {
+  if (text.starts_with(utf8_bom)) text.remove_prefix(utf8_bom.size());
+  // SQLite's JSON functions stop at a NUL; JSON has no place for one.
+  if (text.find('\0') != std::string_view::npos)
+    return fail(Failure::RestoreCheck, "la ligne « state » n'est pas un texte JSON");
+  auto db = open_memory(Failure::RestoreCheck);
+  if (!db) return pass(db.error());
+  const WorkLimit limit(db->get());
+  // Bound without a copy: the text outlives both statements.
+  const auto kind_of = [&](std::string_view sql) -> Result<std::optional<std::string>> {
+    auto stmt = prepare(db->get(), sql, Failure::RestoreCheck);
+    if (!stmt) return pass(stmt.error());
+    const char* bytes = text.empty() ? "" : text.data();
+    if (sqlite3_bind_text64(stmt->get(), 1, bytes, text.size(), SQLITE_STATIC, SQLITE_UTF8) != SQLITE_OK)
+      return fail(Failure::RestoreCheck, message(db->get()));
+    auto kind = next_text(db->get(), stmt->get(), Failure::RestoreCheck);
+    if (!kind) return pass(limit.explain(kind.error()));
+    return kind;
+  };
+  // One parse when the document is good: json_each meets a member "db" only
+  // in an object. The reason of a refusal takes a second look.
+  auto db_kind = kind_of(sql::json_db_kind);
+  if (db_kind && *db_kind && **db_kind == "object") return {};
+  auto top = kind_of(sql::json_kind);
+  if (!top) return pass(top.error());
+  if (!*top) return fail(Failure::RestoreCheck, "la ligne « state » n'est pas un texte JSON");
+  if (**top != "object") return fail(Failure::RestoreCheck, "le document n'est pas un objet JSON");
+  if (!db_kind) return pass(db_kind.error());
+  return fail(Failure::RestoreCheck, "le document n'a pas d'objet « db »");
+}
+
+}  // namespace state

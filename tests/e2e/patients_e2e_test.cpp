@@ -1,0 +1,142 @@
+// The patients screen in the real window: a document imported into a dossier
+// through the file chooser, then opened with a click on its link. The shell
+// hands the document to the desktop's default application (scripted here);
+// it never becomes a page of the app, and the app's page goes on.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+
+#include "e2e/harness.h"
+#include "e2e/ui_steps.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using namespace e2e::steps;
+using e2e::js_string;
+
+const std::string kFileName = "Nomeny_Luc_analyse.pdf";
+const std::string kContent = "%PDF-1.4 analyse de Nomeny Luc";
+
+// A patient registered earlier, stored beside the signed-in account; the
+// page reads it when it is loaded again.
+const char* kAddPatient = R"JS(
+  const invoke = window.__TESSAROUNE__.invoke;
+  const state = JSON.parse(await invoke('load_app_state', {}));
+  state.db.patients = [{ id: 'p-luc', nom: 'Nomeny', prenom: 'Luc', age: 34, sexe: 'M', telephone: '034 11 222 33',
+                         adresse: 'Lot IV Ambohipo', antecedents: '', preuves: [], dateInscription: '2026-01-05' }];
+  await invoke('save_app_state', { payload: JSON.stringify(state) });
+  return 'stored';)JS";
+
+// Where the element's centre is in the view, in the view's pixels.
+std::pair<double, double> centre_of(e2e::Harness& app, const std::string& selector) {
+  auto at = app.js("const r = document.querySelector(" + js_string(selector) +
+                   ").getBoundingClientRect(); return [r.x + r.width / 2, r.y + r.height / 2].join(' ');");
+  double x = -1, y = -1;
+  if (at) std::sscanf(at->c_str(), "%lf %lf", &x, &y);
+  return {x, y};
+}
+
+// A press and release of the first button on the element, delivered to the
+// view as the pointer would: the page sees a person's click.
+void click(e2e::Harness& app, const std::string& selector) {
+  ASSERT_TRUE(app.wait_for("document.querySelector(" + js_string(selector) + ")")) << selector << " in " << page_text(app);
+  auto [x, y] = centre_of(app, selector);
+  ASSERT_GE(x, 0) << selector;
+  GtkWidget* view = GTK_WIDGET(app.view());
+  GdkDevice* pointer = gdk_seat_get_pointer(gdk_display_get_default_seat(gtk_widget_get_display(view)));
+  for (GdkEventType type : {GDK_MOTION_NOTIFY, GDK_BUTTON_PRESS, GDK_BUTTON_RELEASE}) {
+    GdkEvent* event = gdk_event_new(type);
+    if (type == GDK_MOTION_NOTIFY) {
+      event->motion.window = GDK_WINDOW(g_object_ref(gtk_widget_get_window(view)));
+      event->motion.send_event = TRUE;
+      event->motion.x = x;
+      event->motion.y = y;
+    } else {
+      event->button.window = GDK_WINDOW(g_object_ref(gtk_widget_get_window(view)));
+      event->button.send_event = TRUE;
+      event->button.x = x;
+      event->button.y = y;
+      event->button.button = 1;
+      event->button.state = type == GDK_BUTTON_RELEASE ? GDK_BUTTON1_MASK : 0;
+    }
+    gdk_event_set_device(event, pointer);
+    gtk_main_do_event(event);
+    gdk_event_free(event);
+    app.pump(30ms);
+  }
+}
+
+// Answers the page's file chooser with one file, as a person choosing it would.
+gboolean choose_file(WebKitWebView*, WebKitFileChooserRequest* request, gpointer file) {
+  const gchar* files[] = {static_cast<const fs::path*>(file)->c_str(), nullptr};
+  webkit_file_chooser_request_select_files(request, files);
+  return TRUE;
+}
+
+guint count_toplevels() {
+  GList* toplevels = gtk_window_list_toplevels();
+  guint count = g_list_length(toplevels);
+  g_list_free(toplevels);
+  return count;
+}
+
+TEST(PatientsE2e, AnImportedDocumentOpensOutsideTheAppWindowAndThePageGoesOn) {
+  e2e::Harness app;
+  app.start();
+  ASSERT_FALSE(wait_stored(app).empty());
+  create_account(app);
+  if (HasFatalFailure()) return;
+  ASSERT_TRUE(app.js(kAddPatient).ok());
+  webkit_web_view_reload(app.view());
+  ASSERT_TRUE(app.wait_loaded());
+  ASSERT_TRUE(shows(app, "Déconnexion", 15s)) << page_text(app);
+  open_screen(app, "/patients");
+  if (HasFatalFailure()) return;
+  ASSERT_TRUE(shows(app, "Nomeny Luc")) << page_text(app);
+
+  click(app, "tbody td:last-child button");
+  if (HasFatalFailure()) return;
+  ASSERT_TRUE(shows(app, "Aucun fichier importé.")) << page_text(app);
+
+  const fs::path chosen = app.root() / kFileName;
+  { std::ofstream(chosen, std::ios::binary) << kContent; }
+  g_signal_connect(app.view(), "run-file-chooser", G_CALLBACK(choose_file), const_cast<fs::path*>(&chosen));
+  click(app, "[role=dialog] input[type=file]");
+  if (HasFatalFailure()) return;
+  ASSERT_TRUE(app.wait_for("document.querySelectorAll('[role=dialog] a').length === 1")) << page_text(app);
+  const std::string document =
+      wait_stored(app, [](const std::string& d) { return d.find("Nomeny_Luc_analyse.pdf") != std::string::npos; });
+  ASSERT_FALSE(document.empty());
+
+  const guint windows = count_toplevels();
+  click(app, "[role=dialog] a");
+  if (HasFatalFailure()) return;
+  ASSERT_TRUE(app.pump_until([&] { return !app.dialogs().opened_externally().empty(); }, 10s));
+  const fs::path opened = app.dialogs().opened_externally().front();
+  std::ifstream in(opened, std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(bytes, kContent);
+  EXPECT_EQ(opened.extension(), ".pdf");
+  EXPECT_NE(opened.parent_path(), app.data_dir());
+  fs::remove(opened);
+
+  // No window and no web view for the document: it never had a page, so
+  // never the bridge. The app's page is where it was, and still answers.
+  app.pump(300ms);
+  EXPECT_EQ(count_toplevels(), windows);
+  EXPECT_EQ(app.dialogs().opened_externally().size(), 1u);
+  EXPECT_TRUE(app.dialogs().calls().empty());
+  EXPECT_EQ(*app.js("return location.href;"), "app://localhost/patients");
+  EXPECT_EQ(*app.js("return document.querySelector('[role=dialog] a').rel;"), "noopener noreferrer");
+  click(app, "[role=dialog] button[aria-label=Fermer]");
+  EXPECT_TRUE(app.wait_for("!document.querySelector('[role=dialog]')"));
+  click(app, "tbody td:last-child button");
+  EXPECT_TRUE(app.wait_for("document.querySelector('[role=dialog] a')?.textContent.startsWith(" + js_string(kFileName) + ")"))
+      << page_text(app);
+  EXPECT_EQ(invoke(app, "load_app_state").find("ok:"), 0u);
+}
+
+}  // namespace
