@@ -107,7 +107,8 @@ TEST(ConsultationE2e, TheBlankPrescriptionIsSavedThroughTheSaveDialog) {
   e2e::Harness app;
   sign_in(app);
   if (HasFatalFailure()) return;
-  ASSERT_TRUE(app.js("document.querySelector('a[href=\"/consultations\"]').click(); return 'ok';").ok());
+  open_screen(app, "/consultations");
+  if (HasFatalFailure()) return;
   click_button(app, "NOUVELLE CONSULTATION SANS RENDEZ-VOUS");
   ASSERT_TRUE(app.wait_for("document.querySelector(" + js_string(kForm) + ")")) << page_text(app);
   type_into(app, in_form("[name=patientNom]"), "Nomeny Luc");

@@ -130,6 +130,10 @@ inline void sign_in(Harness& app) {
   app.start();
   ASSERT_FALSE(wait_stored(app).empty());
   create_account(app);
+  if (::testing::Test::HasFatalFailure()) return;
+  // The index address turns into the appointments' one in an effect after the
+  // first paint: a link followed before it would be undone.
+  ASSERT_TRUE(app.wait_for("location.pathname === '/appointments'")) << page_text(app);
 }
 
 // The text of the message dialog, once one shows.
