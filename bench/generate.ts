@@ -1,8 +1,9 @@
 // A deterministic ten-year practice document, for the benchmarks.
-// As a command: `npx tsx bench/generate.ts OUT.json` writes the whole AppState.
+// As a command: `npx tsx bench/generate.ts OUT.json` writes the whole AppState;
+// with `--default`, the default document with the same accounts, signed in.
 import { writeFileSync } from "node:fs";
 import { pathToFileURL } from "node:url";
-import { defaultSettings } from "../frontend/data/document/defaults";
+import { copyDefaultDatabase, defaultSettings } from "../frontend/data/document/defaults";
 import type {
   AppState,
   Appointment,
@@ -242,11 +243,17 @@ export function generateDocument(seed = 20250101, sizes: Sizes = SIZES): AppStat
   };
 }
 
+/** The default document of a new installation, with the ten-year document's accounts, signed in. */
+export function defaultDocumentSignedIn(): AppState {
+  const { users, session } = generateDocument(20250101, SMALL_SIZES);
+  return { db: copyDefaultDatabase(), users, session };
+}
+
 if (process.argv[1] && import.meta.url === pathToFileURL(process.argv[1]).href) {
-  const out = process.argv[2];
-  if (!out) {
-    console.error("usage: npx tsx bench/generate.ts OUT.json");
+  const [out, kind] = process.argv.slice(2);
+  if (!out || (kind !== undefined && kind !== "--default")) {
+    console.error("usage: npx tsx bench/generate.ts OUT.json [--default]");
     process.exit(2);
   }
-  writeFileSync(out, JSON.stringify(generateDocument()));
+  writeFileSync(out, JSON.stringify(kind === "--default" ? defaultDocumentSignedIn() : generateDocument()));
 }

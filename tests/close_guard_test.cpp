@@ -99,13 +99,14 @@ TEST(CloseGuard, EveryPathEndsApprovedWithOneClose) {
     dialogs->answer_file(c.destination ? std::optional(dir / *c.destination) : std::nullopt);
     FakeApp app("app", folder, dialogs);
     FakeWindow window(app);
-    std::atomic<bool> approved{false};
+    auto approved = std::make_shared<std::atomic<bool>>(false);
+    close_guard::CloseGuard guard(approved);
 
     WindowEvent close(WindowEvent::Kind::CloseRequested);
-    close_guard::close_guard(approved, window, close);
+    guard(window, close);
 
     EXPECT_TRUE(close.close_prevented()) << c.name;
-    EXPECT_TRUE(approved.load()) << c.name;
+    EXPECT_TRUE(approved->load()) << c.name;
     EXPECT_EQ(window.close_calls, 1) << c.name;
     EXPECT_EQ(seen(*dialogs), c.expected) << c.name;
     EXPECT_EQ(fs::exists(dir / "copy.sqlite3"), c.copied) << c.name;
@@ -125,12 +126,13 @@ TEST(CloseGuard, AnUnresolvableFolderIsReportedWithoutAskingAndTheWindowCloses) 
   dialogs->answer_message(MessageAnswer::Ok);
   FakeApp app("app", shell::resolve_local_data_dir("app", nullptr, nullptr), dialogs);
   FakeWindow window(app);
-  std::atomic<bool> approved{false};
+  auto approved = std::make_shared<std::atomic<bool>>(false);
+  close_guard::CloseGuard guard(approved);
   WindowEvent close(WindowEvent::Kind::CloseRequested);
-  close_guard::close_guard(approved, window, close);
+  guard(window, close);
 
   EXPECT_EQ(seen(*dialogs), std::vector<Seen>{failure_box("Dossier local introuvable: unknown path")});
-  EXPECT_TRUE(approved.load());
+  EXPECT_TRUE(approved->load());
   EXPECT_EQ(window.close_calls, 1);
 }
 
@@ -141,9 +143,10 @@ TEST(CloseGuard, OnAFirstRunTheDatabaseIsCreatedAndThatIsWhatIsCopied) {
   dialogs->answer_file(dir / "first.sqlite3");
   FakeApp app("app", dir / "share/app", dialogs);
   FakeWindow window(app);
-  std::atomic<bool> approved{false};
+  auto approved = std::make_shared<std::atomic<bool>>(false);
+  close_guard::CloseGuard guard(approved);
   WindowEvent close(WindowEvent::Kind::CloseRequested);
-  close_guard::close_guard(approved, window, close);
+  guard(window, close);
 
   EXPECT_TRUE(fs::exists(dir / "share/app/tessaroune.sqlite3"));
   Db copy(dir / "first.sqlite3");
@@ -164,9 +167,10 @@ TEST(CloseGuard, TheCopyHoldsTheStoredDocumentAndReplacesAnExistingFile) {
   dialogs->answer_message(MessageAnswer::Ok);
   dialogs->answer_file(dir / "old.sqlite3");
   FakeWindow window(app);
-  std::atomic<bool> approved{false};
+  auto approved = std::make_shared<std::atomic<bool>>(false);
+  close_guard::CloseGuard guard(approved);
   WindowEvent close(WindowEvent::Kind::CloseRequested);
-  close_guard::close_guard(approved, window, close);
+  guard(window, close);
   EXPECT_EQ(Db(dir / "old.sqlite3").text("SELECT value FROM app_state WHERE key = 'state'"),
             R"({"db":{},"session":"u"})");
 }
@@ -176,25 +180,100 @@ TEST(CloseGuard, OnceApprovedCloseRequestsPassAndOtherEventsAreIgnored) {
   auto dialogs = std::make_shared<ScriptedDialogs>();
   FakeApp app("app", dir / "share/app", dialogs);
   FakeWindow window(app);
-  std::atomic<bool> approved{false};
+  auto approved = std::make_shared<std::atomic<bool>>(false);
+  close_guard::CloseGuard guard(approved);
 
   for (auto kind : {WindowEvent::Kind::Focused, WindowEvent::Kind::Unfocused, WindowEvent::Kind::Destroyed}) {
     WindowEvent event(kind);
-    close_guard::close_guard(approved, window, event);
+    guard(window, event);
   }
-  EXPECT_FALSE(approved.load());
+  EXPECT_FALSE(approved->load());
   EXPECT_TRUE(dialogs->calls().empty());
   EXPECT_FALSE(fs::exists(dir / "share"));
 
   WindowEvent first(WindowEvent::Kind::CloseRequested);
-  close_guard::close_guard(approved, window, first);  // the question box is cancelled
-  ASSERT_TRUE(approved.load());
+  guard(window, first);  // the question box is cancelled
+  ASSERT_TRUE(approved->load());
   // The close the guard asked for raises a new request: it passes, untouched.
   WindowEvent second(WindowEvent::Kind::CloseRequested);
-  close_guard::close_guard(approved, window, second);
+  guard(window, second);
   EXPECT_FALSE(second.close_prevented());
   EXPECT_EQ(window.close_calls, 1);
   EXPECT_EQ(dialogs->calls().size(), 1u);
+}
+
+// The page is asked first, and may say that the last changes are not stored:
+// the user is told so before the copy is offered, whatever comes after.
+TEST(CloseGuard, WhatThePageSaysOfTheLastChangesComesBeforeTheQuestion) {
+  struct Case {
+    const char* name;
+    shell::Result<std::string> page;
+    std::vector<Seen> before_question;
+  };
+  const std::string readonly = "Sauvegarde SQLite impossible: attempt to write a readonly database";
+  const std::vector<Case> cases = {
+      {"all saved", std::string(), {}},
+      {"the last save failed", readonly, {{Kind::Message, close_guard::unsaved_text(readonly), MessageButtons::Ok}}},
+      {"no answer in time",
+       shell::err("la page n'a pas répondu à temps"),
+       {{Kind::Message, close_guard::unknown_text("la page n'a pas répondu à temps"), MessageButtons::Ok}}},
+  };
+  for (const auto& c : cases) {
+    TempDir dir;
+    auto dialogs = std::make_shared<ScriptedDialogs>();
+    dialogs->answer_message(MessageAnswer::Ok);
+    dialogs->answer_message(MessageAnswer::Ok);
+    dialogs->answer_file(dir / "copy.sqlite3");
+    FakeApp app("app", dir / "share/app", dialogs);
+    FakeWindow window(app);
+    window.page_answer = c.page;
+    auto approved = std::make_shared<std::atomic<bool>>(false);
+    close_guard::CloseGuard guard(approved);
+    WindowEvent close(WindowEvent::Kind::CloseRequested);
+    guard(window, close);
+
+    std::vector<Seen> expected = c.before_question;
+    expected.push_back(asked);
+    expected.push_back(save_dialog);
+    EXPECT_EQ(seen(*dialogs), expected) << c.name;
+    EXPECT_TRUE(fs::exists(dir / "copy.sqlite3")) << c.name;
+    EXPECT_TRUE(approved->load()) << c.name;
+    EXPECT_EQ(window.close_calls, 1) << c.name;
+    ASSERT_EQ(window.questions.size(), 1u) << c.name;
+    EXPECT_EQ(window.questions[0].function, "settleSaves");
+    EXPECT_EQ(window.questions[0].limit, std::chrono::milliseconds(20000));
+  }
+}
+
+// While the page is asked, the window stays, and another close request (the
+// user clicks again) is held without a second question.
+TEST(CloseGuard, WhileThePageIsAskedTheCloseStaysHeldAndIsAskedOnce) {
+  TempDir dir;
+  auto dialogs = std::make_shared<ScriptedDialogs>();
+  dialogs->answer_message(MessageAnswer::Cancel);
+  FakeApp app("app", dir / "share/app", dialogs);
+  FakeWindow window(app);
+  window.hold_questions = true;
+  auto approved = std::make_shared<std::atomic<bool>>(false);
+  // The shell holds a copy of the handler: copies share what they wait for.
+  close_guard::CloseGuard guard(approved);
+  const close_guard::CloseGuard copy = guard;
+
+  WindowEvent first(WindowEvent::Kind::CloseRequested);
+  guard(window, first);
+  WindowEvent again(WindowEvent::Kind::CloseRequested);
+  copy(window, again);
+  EXPECT_TRUE(first.close_prevented());
+  EXPECT_TRUE(again.close_prevented());
+  EXPECT_EQ(window.questions.size(), 1u);
+  EXPECT_TRUE(dialogs->calls().empty());
+  EXPECT_FALSE(approved->load());
+  EXPECT_EQ(window.close_calls, 0);
+
+  window.held[0](std::string());
+  EXPECT_EQ(seen(*dialogs), std::vector<Seen>{asked});
+  EXPECT_TRUE(approved->load());
+  EXPECT_EQ(window.close_calls, 1);
 }
 
 }  // namespace

@@ -5,9 +5,12 @@
 #include <sys/resource.h>
 
 #include <future>
+#include <regex>
 #include <thread>
 
 #include "commands_fixture.h"
+#include "doubles/fakes.h"
+#include "state/copies.h"
 #include "state/state_database.h"
 
 namespace {
@@ -371,6 +374,70 @@ TEST_F(Commands, ABackupTakenWhileAnotherConnectionWritesIsAValidDatabase) {
   write_bytes(dir_ / "torn.sqlite3", dialogs->torn_);
   EXPECT_FALSE(holds_whole(dir_ / "torn.sqlite3", std::string(300000, 'a')));
   EXPECT_FALSE(holds_whole(dir_ / "torn.sqlite3", std::string(400000, 'w')));
+}
+
+}  // namespace
+
+namespace {
+
+// The page keeps a stored document it cannot read: the host copies the
+// database beside itself under a dated name and leaves the live file as it is.
+TEST_F(Commands, KeepUnreadableStateCopiesTheDatabaseBesideItUnderANewDatedName) {
+  save("bonjour, pas du JSON");
+  const std::string before = read_bytes(live());
+  std::vector<fs::path> copies;
+  for (int i = 0; i < 2; ++i) {
+    auto answer = run("keep_unreadable_state");
+    ASSERT_EQ(answer.outcome, Outcome::Text) << answer.value;
+    copies.emplace_back(answer.value);
+  }
+  EXPECT_NE(copies[0], copies[1]);
+  for (const auto& copy : copies) {
+    EXPECT_EQ(copy.parent_path(), folder());
+    EXPECT_TRUE(std::regex_match(copy.filename().string(),
+                                 std::regex(R"(tessaroune-illisible-\d{4}-\d\d-\d\d-\d{6}(-\d+)?\.sqlite3)")))
+        << copy;
+    EXPECT_EQ(Db(copy).text("SELECT value FROM app_state WHERE key = 'state'"), "bonjour, pas du JSON");
+  }
+  EXPECT_EQ(read_bytes(live()), before);
+  EXPECT_TRUE(leftovers(folder()).empty());
+}
+
+TEST_F(Commands, CopiesBesideTheDatabaseTakeTheNextFreeName) {
+  save("x");
+  std::tm when{};
+  when.tm_year = 2026 - 1900;
+  when.tm_mon = 0;
+  when.tm_mday = 2;
+  when.tm_hour = 9;
+  when.tm_min = 5;
+  when.tm_sec = 7;
+  write_bytes(folder() / "tessaroune-illisible-2026-01-02-090507.sqlite3", "an earlier copy");
+  auto second = state::copy_beside(live(), when, state::Failure::UnreadableCopy);
+  auto third = state::copy_beside(live(), when, state::Failure::UnreadableCopy);
+  ASSERT_TRUE(second.ok() && third.ok());
+  EXPECT_EQ(second->filename(), "tessaroune-illisible-2026-01-02-090507-2.sqlite3");
+  EXPECT_EQ(third->filename(), "tessaroune-illisible-2026-01-02-090507-3.sqlite3");
+  EXPECT_EQ(read_bytes(folder() / "tessaroune-illisible-2026-01-02-090507.sqlite3"), "an earlier copy");
+}
+
+TEST_F(Commands, AFailedCopyOfAnUnreadableDocumentSaysSoAndLeavesNothing) {
+  save(std::string(2 << 20, 'u'));
+  const std::string before = read_bytes(live());
+  rlimit saved{};
+  getrlimit(RLIMIT_FSIZE, &saved);
+  auto old_handler = signal(SIGXFSZ, SIG_IGN);
+  rlimit limited = saved;
+  limited.rlim_cur = 256 << 10;
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
+  auto answer = run("keep_unreadable_state");
+  setrlimit(RLIMIT_FSIZE, &saved);
+  signal(SIGXFSZ, old_handler);
+
+  EXPECT_EQ(answer.outcome, Outcome::Error);
+  EXPECT_EQ(answer.value.rfind("Copie des données illisibles impossible: ", 0), 0u) << answer.value;
+  EXPECT_EQ(read_bytes(live()), before);
+  EXPECT_EQ(names_in(folder()), std::set<std::string>{"tessaroune.sqlite3"});
 }
 
 }  // namespace

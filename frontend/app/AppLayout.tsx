@@ -17,6 +17,7 @@ import type { PublicUser } from "../data/accounts/accounts";
 import { defaultSettings } from "../data/document/defaults";
 import type { ClinicSettings } from "../data/document/model";
 import { useLoaded } from "../ui/useLoaded";
+import { SaveWarning } from "./SaveWarning";
 
 const NAVIGATION: { label: string; path: string; icon: LucideIcon }[] = [
   { label: "Rendez-vous", path: "/appointments", icon: Calendar },
@@ -130,6 +131,9 @@ export function AppLayout({ user, onLogout }: { user: PublicUser; onLogout: () =
       </aside>
 
       <main className="min-w-0 flex-1 overflow-y-auto p-8">
+        <div className="sticky top-0 z-30 mb-4 empty:hidden">
+          <SaveWarning />
+        </div>
         <Outlet />
       </main>
     </div>

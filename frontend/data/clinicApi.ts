@@ -5,6 +5,7 @@ import { accountOperations } from "./accounts/accounts";
 import { appointmentOperations } from "./operations/appointments";
 import { consultationOperations } from "./operations/consultations";
 import { patientOperations } from "./operations/patients";
+import { persistenceOperations } from "./operations/persistence";
 import { paymentOperations } from "./operations/payments";
 import { purchasingOperations } from "./operations/purchasing";
 import { stockOperations } from "./operations/stock";
@@ -18,6 +19,7 @@ export const ClinicApi = {
   ...stockOperations,
   ...purchasingOperations,
   ...paymentOperations,
+  ...persistenceOperations,
 };
 
 export type ClinicApiType = typeof ClinicApi;

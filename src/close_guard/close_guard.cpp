@@ -32,19 +32,12 @@ std::optional<state::Error> offer_copy(shell::AppHandle& app) {
   return std::nullopt;
 }
 
-}  // namespace
-
-shell::FileDialogOptions close_backup_dialog() {
-  return {"Choisir l'emplacement de sauvegarde avant fermeture", commands::database_filter(),
-          "tessaroune_sauvegarde_fermeture.sqlite3"};
-}
-
-void close_guard(std::atomic<bool>& close_approved, shell::Window& window, shell::WindowEvent& event) {
-  if (!event.is_close_request()) return;
-  if (close_approved.load()) return;  // the guard has run: let the window go
-  event.prevent_close();
-
+// Once the page has answered (or not): what is unsaved, the copy, and the close for good.
+void finish(std::atomic<bool>& close_approved, shell::Window& window, const shell::Result<std::string>& page) {
   shell::AppHandle& app = window.app();
+  if (!page) app.dialogs().message(box_title, unknown_text(page.error()), shell::MessageButtons::Ok);
+  else if (!page->empty()) app.dialogs().message(box_title, unsaved_text(*page), shell::MessageButtons::Ok);
+
   if (auto failure = offer_copy(app))
     app.dialogs().message(box_title, "La sauvegarde avant fermeture a échoué : " + state::error_text(*failure),
                           shell::MessageButtons::Ok);
@@ -52,6 +45,35 @@ void close_guard(std::atomic<bool>& close_approved, shell::Window& window, shell
   // Set before the close is asked for, so that the new close request passes.
   close_approved.store(true);
   (void)window.close();
+}
+
+}  // namespace
+
+shell::FileDialogOptions close_backup_dialog() {
+  return {"Choisir l'emplacement de sauvegarde avant fermeture", commands::database_filter(),
+          "tessaroune_sauvegarde_fermeture.sqlite3"};
+}
+
+std::string unsaved_text(const std::string& page_text) {
+  return "Les dernières modifications ne sont pas enregistrées : " + page_text;
+}
+
+std::string unknown_text(const std::string& reason) {
+  return "Les dernières modifications n'ont peut-être pas été enregistrées : " + reason;
+}
+
+void CloseGuard::operator()(shell::Window& window, shell::WindowEvent& event) const {
+  if (!event.is_close_request()) return;
+  if (state_->close_approved->load()) return;  // the guard has run: let the window go
+  event.prevent_close();
+  if (state_->asking_page) return;  // the same close, still waiting for the page
+  state_->asking_page = true;
+  // The page sends what is unsaved and answers once it is stored, or failed;
+  // its saves reach the host meanwhile, since nothing here blocks.
+  window.ask_page(settle_saves, page_answer_limit, [state = state_, &window](shell::Result<std::string> page) {
+    state->asking_page = false;
+    finish(*state->close_approved, window, page);
+  });
 }
 
 }  // namespace close_guard

@@ -1,9 +1,13 @@
 #pragma once
 // Offers a copy of the state database before the window goes: the first close
-// request is held, the user is asked, and whatever the answer or outcome the
-// window is then closed for good.
+// request is held, the page is asked to settle its saves (and says whether
+// the last changes are stored), the user is told when they are not, then
+// asked, and whatever the answer or outcome the window is closed for good.
 
 #include <atomic>
+#include <chrono>
+#include <memory>
+#include <string>
 
 #include "shell/shell.h"
 
@@ -12,8 +16,33 @@ namespace close_guard {
 // The save dialog of the copy made at close.
 shell::FileDialogOptions close_backup_dialog();
 
+// The page's function asked before anything is offered, and how long its
+// answer is awaited (a save of a large document takes a few seconds).
+inline constexpr const char* settle_saves = "settleSaves";
+inline constexpr std::chrono::seconds page_answer_limit{20};
+
+// What the user is told before the copy is offered, when the page says the
+// last changes are not stored (its text), or does not say (the reason).
+std::string unsaved_text(const std::string& page_text);
+std::string unknown_text(const std::string& reason);
+
 // The window-event handler. `close_approved` starts false and is set once,
-// when the guard has run; from then on close requests pass.
-void close_guard(std::atomic<bool>& close_approved, shell::Window& window, shell::WindowEvent& event);
+// when the guard has run; from then on close requests pass. Copies share
+// their state: a close request that comes while the page is asked is held
+// and changes nothing.
+class CloseGuard {
+ public:
+  explicit CloseGuard(std::shared_ptr<std::atomic<bool>> close_approved)
+      : state_(std::make_shared<State>(State{std::move(close_approved), false})) {}
+
+  void operator()(shell::Window& window, shell::WindowEvent& event) const;
+
+ private:
+  struct State {
+    std::shared_ptr<std::atomic<bool>> close_approved;
+    bool asking_page;
+  };
+  std::shared_ptr<State> state_;
+};
 
 }  // namespace close_guard

@@ -1,5 +1,7 @@
 #include "commands/commands.h"
 
+#include <ctime>
+
 #include "state/copies.h"
 #include "state/error_text.h"
 #include "state/state_database.h"
@@ -53,6 +55,17 @@ Result<std::string> manual_restore(shell::AppHandle& app) {
   return state::restore_backup(*chosen, *live);
 }
 
+Result<std::string> keep_unreadable_state(shell::AppHandle& app) {
+  auto live = state::database_path(app);
+  if (!live) return pass(live.error());
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  auto copy = state::copy_beside(*live, local, Failure::UnreadableCopy);
+  if (!copy) return pass(copy.error());
+  return copy->string();
+}
+
 namespace {
 
 void answer(shell::Responder& responder, const state::Result<std::string>& result) {
@@ -83,6 +96,8 @@ bool command_handler(shell::CommandRequest& request) {
     answer(request.responder(), manual_backup(app));
   } else if (name == "manual_restore") {
     answer(request.responder(), manual_restore(app));
+  } else if (name == "keep_unreadable_state") {
+    answer(request.responder(), keep_unreadable_state(app));
   } else {
     return false;
   }

@@ -1,6 +1,6 @@
 #pragma once
-// The page's four commands. Each resolves the database path again, opens its
-// own connection and closes it before it answers; the dialogs block.
+// The page's commands. Each resolves the database path again, opens its own
+// connection and closes it before it answers; the dialogs block.
 
 #include <string>
 #include <string_view>
@@ -21,9 +21,12 @@ state::Result<void> save_app_state(shell::AppHandle& app, std::string_view paylo
 state::Result<std::string> manual_backup(shell::AppHandle& app);
 // Answers the document of the restored database.
 state::Result<std::string> manual_restore(shell::AppHandle& app);
+// Keeps a copy of the database beside it before the page starts afresh on a
+// stored document it cannot read; answers the copy's path.
+state::Result<std::string> keep_unreadable_state(shell::AppHandle& app);
 
-// The shell's command handler: takes the four commands above, answers the
-// page through the request's responder and leaves any other name to the shell.
+// The shell's command handler: takes the commands above, answers the page
+// through the request's responder and leaves any other name to the shell.
 bool command_handler(shell::CommandRequest& request);
 
 }  // namespace commands

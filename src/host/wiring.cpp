@@ -10,9 +10,7 @@ void register_handlers(shell::Builder& builder, std::shared_ptr<std::atomic<bool
   // the other's.
   builder.single_instance({"MESSAGE IMPORTANT", already_running_text});
   builder.command_handler(commands::command_handler);
-  builder.on_window_event([close_approved = std::move(close_approved)](shell::Window& window, shell::WindowEvent& event) {
-    close_guard::close_guard(*close_approved, window, event);
-  });
+  builder.on_window_event(close_guard::CloseGuard(std::move(close_approved)));
 }
 
 }  // namespace host

@@ -5,6 +5,7 @@
 // (src/shell/gtk/). Everything here runs on the main thread.
 #pragma once
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -157,6 +158,15 @@ class Window {
   // window-event handler, after the current call returns) before it goes.
   virtual Result<void> close() = 0;
   virtual AppHandle& app() = 0;
+  // Asks the page: calls window.__TESSAROUNE_PAGE__[function]() in the
+  // page's own script world and waits, without blocking the loop (commands
+  // go on meanwhile), for the text its promise resolves with ("" when the
+  // page offers no such function). `done` is called once, later, in the
+  // queue of host calls: with that text, or with an error when the call
+  // failed or no answer came within `limit`. Never called once the window
+  // has gone.
+  virtual void ask_page(const std::string& function, std::chrono::milliseconds limit,
+                        std::function<void(Result<std::string>)> done) = 0;
 };
 
 class WindowEvent {

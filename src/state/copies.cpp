@@ -136,6 +136,17 @@ Result<void> copy_database(const fs::path& live, const fs::path& destination, Fa
   return snapshot_database(db->get(), destination, failure);
 }
 
+Result<fs::path> copy_beside(const fs::path& live, std::tm when, Failure failure) {
+  char stamp[32];
+  std::strftime(stamp, sizeof stamp, "%Y-%m-%d-%H%M%S", &when);
+  const std::string stem = std::string("tessaroune-illisible-") + stamp;
+  fs::path copy = live.parent_path() / (stem + ".sqlite3");
+  for (int n = 2; fs::exists(copy) || fs::is_symlink(copy); ++n)
+    copy = live.parent_path() / (stem + "-" + std::to_string(n) + ".sqlite3");
+  if (auto copied = copy_database(live, copy, failure); !copied) return pass(copied.error());
+  return copy;
+}
+
 Result<std::string> restore_backup(const fs::path& chosen, const fs::path& live) {
   if (auto plausible = check_chosen_file(chosen); !plausible) return pass(plausible.error());
   auto temp = TempFile::beside(live, Failure::RestoreCopy);

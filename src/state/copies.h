@@ -3,6 +3,7 @@
 // its destination, flushed, then renamed into place: an existing destination
 // is replaced whatever it held, and a failed copy leaves nothing half-written.
 
+#include <ctime>
 #include <filesystem>
 #include <string>
 
@@ -19,6 +20,11 @@ Result<void> snapshot_database(sqlite3* db, const std::filesystem::path& destina
 // Opens the database file `live` and snapshots it to `destination`.
 Result<void> copy_database(const std::filesystem::path& live,
                            const std::filesystem::path& destination, Failure failure);
+
+// Copies the database file `live` beside itself under a name that no file
+// has yet, "tessaroune-illisible-" and the local date and time (with "-2",
+// "-3"... after it when taken); answers the copy's path.
+Result<std::filesystem::path> copy_beside(const std::filesystem::path& live, std::tm when, Failure failure);
 
 // Puts the backup `chosen` in place of the live database and answers its
 // document. The chosen file is only read: its bytes are copied beside the

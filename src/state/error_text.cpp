@@ -17,6 +17,7 @@ const char* prefix(Failure failure) {
     case Failure::RestoreCheck: return "Sauvegarde incompatible";
     case Failure::RestoreCopy: return "Restauration impossible";
     case Failure::CloseCopy: return "Sauvegarde avant fermeture impossible";
+    case Failure::UnreadableCopy: return "Copie des données illisibles impossible";
     case Failure::BackupCancelled:
     case Failure::RestoreCancelled: break;
   }

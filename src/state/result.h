@@ -24,6 +24,7 @@ enum class Failure {
   RestoreCheck,      // the backup check failed on the chosen file
   RestoreCopy,       // putting the chosen file in place failed
   CloseCopy,         // the copy offered at close failed
+  UnreadableCopy,    // the copy of a database whose document the page cannot read failed
 };
 
 struct Error {

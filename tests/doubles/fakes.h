@@ -4,12 +4,15 @@
 // close calls.
 #pragma once
 
+#include <chrono>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
 #include <string>
 #include <variant>
+#include <vector>
 
 #include "doubles/scripted_dialogs.h"
 #include "shell/shell.h"
@@ -84,8 +87,11 @@ class FakeApp : public AppHandle {
   std::shared_ptr<Dialogs> dialogs_;
 };
 
+// A window whose page answers every question at once with `page_answer`,
+// or, with `hold_questions`, keeps them for the test to answer.
 class FakeWindow : public Window {
  public:
+  using Answer = std::function<void(Result<std::string>)>;
   FakeWindow(AppHandle& app, std::string label = "main") : app_(app), label_(std::move(label)) {}
   const std::string& label() const override { return label_; }
   Result<void> close() override {
@@ -93,8 +99,21 @@ class FakeWindow : public Window {
     return {};
   }
   AppHandle& app() override { return app_; }
+  void ask_page(const std::string& function, std::chrono::milliseconds limit, Answer done) override {
+    questions.push_back({function, limit});
+    if (hold_questions) held.push_back(std::move(done));
+    else done(page_answer);
+  }
 
   int close_calls = 0;
+  struct Question {
+    std::string function;
+    std::chrono::milliseconds limit;
+  };
+  std::vector<Question> questions;
+  Result<std::string> page_answer = std::string();
+  bool hold_questions = false;
+  std::vector<Answer> held;
 
  private:
   AppHandle& app_;

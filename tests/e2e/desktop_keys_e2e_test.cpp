@@ -93,8 +93,8 @@ TEST(DesktopKeys, AStartAfterTheFirstWasKilledOpensNormally) {
   }
   Process again({TESSAROUNE_BINARY}, folders);
   ASSERT_TRUE(window_of(again.pid(), main_title).has_value()) << again.output();
-  EXPECT_FALSE(window_of(again.pid(), box_title, nullptr, 2s).has_value());
-  EXPECT_TRUE(again.running());
+  EXPECT_FALSE(window_of(again.pid(), box_title, nullptr, 2s).has_value()) << again.output();
+  EXPECT_TRUE(again.running()) << again.output();
 }
 
 }  // namespace

@@ -20,9 +20,10 @@ using e2e::js_string;
 const std::string kFileName = "Nomeny_Luc_analyse.pdf";
 const std::string kContent = "%PDF-1.4 analyse de Nomeny Luc";
 
-// A patient registered earlier, stored beside the signed-in account; the
-// page reads it when it is loaded again.
+// A patient registered earlier, stored beside the signed-in account once the
+// page has stored its own changes; the page reads it when it is loaded again.
 const char* kAddPatient = R"JS(
+  if (await window.__TESSAROUNE_PAGE__.settleSaves() !== '') return 'unsaved';
   const invoke = window.__TESSAROUNE__.invoke;
   const state = JSON.parse(await invoke('load_app_state', {}));
   state.db.patients = [{ id: 'p-luc', nom: 'Nomeny', prenom: 'Luc', age: 34, sexe: 'M', telephone: '034 11 222 33',
@@ -89,7 +90,8 @@ TEST(PatientsE2e, AnImportedDocumentOpensOutsideTheAppWindowAndThePageGoesOn) {
   ASSERT_FALSE(wait_stored(app).empty());
   create_account(app);
   if (HasFatalFailure()) return;
-  ASSERT_TRUE(app.js(kAddPatient).ok());
+  auto added = app.js(kAddPatient);
+  ASSERT_TRUE(added.ok() && *added == "stored") << (added.ok() ? *added : added.error());
   webkit_web_view_reload(app.view());
   ASSERT_TRUE(app.wait_loaded());
   ASSERT_TRUE(shows(app, "Déconnexion", 15s)) << page_text(app);

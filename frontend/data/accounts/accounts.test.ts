@@ -247,7 +247,7 @@ test("the seven secret questions, in order, as copies", async () => {
 });
 
 describe("with the desktop host", () => {
-  test("creating an account sends two whole-state saves in order, the second carrying both changes", async () => {
+  test("creating an account saves the account, then the account and its sign-in, each with the whole state", async () => {
     const sent: { command: string; args: Record<string, unknown> }[] = [];
     window.__TESSAROUNE__ = {
       invoke: async (command: string, args: Record<string, unknown>) => {
@@ -257,6 +257,7 @@ describe("with the desktop host", () => {
     };
     try {
       const user = await api.registerUser({ ...RIVO, username: "hanta" });
+      await ClinicApi.settleSaves();
       const saves = sent.filter((call) => call.command === "save_app_state").map((call) => JSON.parse(call.args.payload as string));
       expect(saves).toHaveLength(2);
       expect(saves[0].users.map((account: UserAccount) => account.username)).toEqual(["hanta"]);

@@ -56,7 +56,8 @@ const optionalTrimmed = (...values: unknown[]): string => trimmedOr(firstPresent
 /** Optional text: the value as text when it is not missing. */
 const optionalText = (value: unknown): string => textOr(value, "");
 
-const sexeOf = (value: unknown): "F" | "M" => (value === "F" ? "F" : "M");
+/** The sex as the read gives it: "F" only when stored exactly so. */
+export const sexeOf = (value: unknown): "F" | "M" => (value === "F" ? "F" : "M");
 
 /** Age recomputed from the birth date when there is one, else the stored age. */
 function ageOf(birthDate: string, storedAge: unknown): number {

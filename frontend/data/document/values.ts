@@ -18,6 +18,8 @@
 //   setOwn            sets any own key, "__proto__" included
 //   compareText       code-unit order: stored dates and times
 //   compareLocale     locale-aware order: names shown to the user
+//   jsonCopy          the value as its JSON text would give it back       jsonCopy(undefined) → null
+//   deepFreeze        freezes the value and everything in it
 
 export type JsonObject = Record<string, unknown>;
 
@@ -102,4 +104,37 @@ export function compareText(a: string, b: string): number {
 /** The web view's locale-aware comparison under its default locale. */
 export function compareLocale(a: string, b: string): number {
   return a.localeCompare(b);
+}
+
+/**
+ * The value as a read of its JSON text gives it back (a value JSON cannot
+ * hold, such as undefined, gives null, as in a list).
+ */
+export function jsonCopy(value: unknown): unknown {
+  const text = JSON.stringify(value);
+  return text === undefined ? null : JSON.parse(text);
+}
+
+/** Freezes the value and every object in it; what is frozen already is left as it is. */
+export function deepFreeze<T>(value: T): T {
+  if (typeof value === "object" && value !== null && !Object.isFrozen(value)) freezeObject(value);
+  return value;
+}
+
+// Inlined checks and one key list per object: a large document holds a million of them.
+function freezeObject(value: object): void {
+  Object.freeze(value);
+  if (Array.isArray(value)) {
+    for (let i = 0; i < value.length; i++) {
+      const item: unknown = value[i];
+      if (typeof item === "object" && item !== null && !Object.isFrozen(item)) freezeObject(item);
+    }
+    return;
+  }
+  const record = value as JsonObject;
+  const keys = Object.keys(record);
+  for (let i = 0; i < keys.length; i++) {
+    const item = record[keys[i]!];
+    if (typeof item === "object" && item !== null && !Object.isFrozen(item)) freezeObject(item);
+  }
 }

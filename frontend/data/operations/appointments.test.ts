@@ -1,6 +1,7 @@
 import { describe, expect, test } from "vitest";
 import { ClinicApi } from "../clinicApi";
 import type { Appointment, Patient } from "../document/model";
+import { readDatabase } from "../store/database";
 import { expectRefusedWithoutWrite, seed, stored } from "./operations.testkit";
 
 const appointment = (id: string, date: string, heure: string, type: Appointment["type"] = "premier", more: Partial<Appointment> = {}): Appointment => ({
@@ -102,10 +103,14 @@ describe("cancelAppointment", () => {
       montant: 0,
       observations,
       statut: "Annuler",
+      imcAuto: 0,
+      medicamentsDonnes: [],
     });
+    // As a read gives it back, so the held document and a read of the saved text agree.
     expect(Object.keys(record)).toEqual([
-      "id", "patientId", "patientNom", "appointmentId", "date", "age", "sexe", "telephone", "adresse", "traitements", "ordonnance", "montant", "observations", "statut",
+      "id", "patientId", "patientNom", "appointmentId", "date", "age", "sexe", "telephone", "adresse", "traitements", "ordonnance", "montant", "observations", "statut", "imcAuto", "medicamentsDonnes",
     ]);
+    expect(JSON.stringify(readDatabase().consultations.find((consultation) => consultation.id === record.id))).toBe(JSON.stringify(record));
     // The earlier visit that planned it keeps its next-visit date; the patient is untouched.
     expect(earlier.prochainRendezVousDate).toBe("2026-02-10");
     expect(db.patients).toEqual([PATIENT]);

@@ -16,7 +16,7 @@ export interface AppointmentInput {
   patientId?: string;
 }
 
-/** What stays of a cancelled appointment in the consultation list. */
+/** What stays of a cancelled appointment in the consultation list, written as a read gives it back. */
 export function cancellationRecord(appointment: Appointment): Consultation {
   const kind = appointment.type === "suivi" ? "de suivi" : "premier";
   return {
@@ -34,6 +34,8 @@ export function cancellationRecord(appointment: Appointment): Consultation {
     montant: 0,
     observations: `Rendez-vous ${kind} annulé à ${appointment.heure}.`,
     statut: "Annuler",
+    imcAuto: 0,
+    medicamentsDonnes: [],
   } as Consultation;
 }
 

@@ -167,9 +167,10 @@ describe("addConsultation", () => {
       "id",
       "patientId",
       "age",
+      "sexe",
       "medicamentsDonnes",
     ]);
-    expect(written).toMatchObject({ extraNote: "gardée", imcAuto: 0, statut: "Consulté", age: 0, medicamentsDonnes: [] });
+    expect(written).toMatchObject({ extraNote: "gardée", imcAuto: 0, statut: "Consulté", age: 0, sexe: "M", medicamentsDonnes: [] });
   });
 
   test.each([
@@ -238,6 +239,7 @@ describe("addConsultation", () => {
 
     // The same visit within the stock is sent to the host once.
     await ClinicApi.addConsultation({ patientNom: "Nouveau Patient", appointmentId: "rdv1", medicamentsDonnes: [line("para", 10)] });
+    await expect(ClinicApi.settleSaves()).resolves.toBe("");
     expect(invoke).toHaveBeenCalledTimes(1);
     const payload = JSON.parse((invoke.mock.calls[0] as unknown as [string, { payload: string }])[1].payload);
     expect(payload.db.medications[0].stock).toBe(0);

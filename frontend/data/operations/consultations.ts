@@ -4,6 +4,7 @@
 import type { Appointment, ClinicDatabase, Consultation, GivenMedication } from "../document/model";
 import { ageFromBirthDate, buildPaymentRecord, computeBmi, newId, normalizeIdentity, patientNameById, todayIso } from "../document/rules";
 import { DEFAULT_TIME, insufficientStockMessage, MOVEMENT_SOURCE, NO_PATIENT_NAME, PAYMENT_ORIGIN } from "../document/texts";
+import { sexeOf } from "../document/normalizers";
 import { asRecord, asText, hasValue, isMissing, listOf, numberOr } from "../document/values";
 import { readDatabase } from "../store/database";
 import { findOrCreatePatient, moveStock, resolveGivenMedication, type ConsultationInput } from "./domain";
@@ -58,6 +59,7 @@ function consultationRecord(
     asText(input.patientNom).trim() || patientNameById(givenId, db.patients) || NO_PATIENT_NAME;
   setOrDrop(record, "dateNaissance", dateNaissance || undefined);
   record.age = dateNaissance ? ageFromBirthDate(dateNaissance) : numberOr(input.age, 0);
+  record.sexe = sexeOf(input.sexe);
   setOrDrop(record, "poids", poids);
   setOrDrop(record, "tailleCm", tailleCm);
   setOrDrop(record, "imcAuto", imcManuel === undefined ? computeBmi(poids, tailleCm) : undefined);

@@ -2,6 +2,7 @@
 // `mutate` and stores nothing; a changed record takes the place of the one read.
 import type { ClinicDatabase, Consultation, GivenMedication, Medication, Patient, PurchaseOrderLine } from "../document/model";
 import { ageFromBirthDate, newId, normalizeIdentity, pushStockMovement, stockMovement, todayIso, type MovementOf } from "../document/rules";
+import { sexeOf } from "../document/normalizers";
 import { DEFAULT_CATEGORY, DEFAULT_MEDICATION_NAME, DEFAULT_ORDER_PACKAGE, DEFAULT_UNIT } from "../document/texts";
 import { asText, firstPresent, hasValue, isMissing, numberOr, setOptional, textOr } from "../document/values";
 import { replaced } from "./mutate";
@@ -41,7 +42,7 @@ function refreshPatient(patient: Patient, input: ConsultationInput): Patient {
   if (dateNaissance !== undefined) next.dateNaissance = dateNaissance;
   const priseEnChargePar = refreshed(input.priseEnChargePar, patient.priseEnChargePar);
   if (priseEnChargePar !== undefined) next.priseEnChargePar = priseEnChargePar;
-  next.sexe = refreshed(input.sexe, patient.sexe);
+  next.sexe = hasValue(input.sexe) ? sexeOf(input.sexe) : patient.sexe;
   next.telephone = refreshed(input.telephone, patient.telephone);
   next.adresse = refreshed(input.adresse, patient.adresse);
   next.antecedents = refreshed(input.observations, patient.antecedents);
@@ -58,7 +59,7 @@ function newPatient(input: ConsultationInput): Patient {
   const patient: Patient = { id: newId(), nom, prenom, age: ageOf(input, 0) } as Patient;
   if (hasValue(input.dateNaissance)) patient.dateNaissance = asText(input.dateNaissance).trim();
   if (hasValue(input.priseEnChargePar)) patient.priseEnChargePar = asText(input.priseEnChargePar).trim();
-  patient.sexe = hasValue(input.sexe) ? (input.sexe as Patient["sexe"]) : "M";
+  patient.sexe = sexeOf(input.sexe);
   patient.telephone = hasValue(input.telephone) ? asText(input.telephone) : "";
   patient.adresse = hasValue(input.adresse) ? asText(input.adresse) : "";
   patient.antecedents = hasValue(input.observations) ? asText(input.observations) : "";

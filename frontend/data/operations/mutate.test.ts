@@ -5,30 +5,22 @@ import { readDatabase } from "../store/database";
 import { findOrRefuse, mutate, replaced, unchanged } from "./mutate";
 import { expectRefusedWithoutWrite, medication, seed, stored } from "./operations.testkit";
 
-// Every read hands out a deeply frozen database, as a read that shares its
-// objects with others would: an operation that changes a read object in place
-// then fails with a TypeError instead of passing unnoticed. Reads and writes
-// are counted.
+// Reads and writes are counted. Every read hands out frozen records, as the
+// store's read does: an operation that changes a read record in place fails
+// with a TypeError instead of passing unnoticed.
 const doors = vi.hoisted(() => ({ reads: 0, writes: 0 }));
 
 vi.mock("../store/database", async (importOriginal) => {
   const actual = await importOriginal<typeof import("../store/database")>();
-  const deepFreeze = <T>(value: T): T => {
-    if (typeof value === "object" && value !== null && !Object.isFrozen(value)) {
-      Object.freeze(value);
-      for (const key of Object.keys(value)) deepFreeze((value as Record<string, unknown>)[key]);
-    }
-    return value;
-  };
   return {
     ...actual,
     readDatabase: () => {
       doors.reads += 1;
-      return deepFreeze(actual.readDatabase());
+      return actual.readDatabase();
     },
     readSettings: () => {
       doors.reads += 1;
-      return deepFreeze(actual.readSettings());
+      return actual.readSettings();
     },
     writeDatabase: (db: ClinicDatabase) => {
       doors.writes += 1;
@@ -142,7 +134,7 @@ describe("findOrRefuse and replaced", () => {
 
 const FILE = { id: "f1", nomFichier: "radio.png", type: "image/png", taille: 3, dateImport: "2026-03-01", dataUrl: "data:," };
 
-// Every operation that touches the clinic data, each on frozen reads: one
+// Every operation that touches the clinic data, each on frozen records: one
 // read, and one write for those that change something.
 const OPERATIONS: [string, () => Promise<unknown>, number][] = [
   ["getPatients", () => ClinicApi.getPatients(), 0],

@@ -2,10 +2,12 @@
 // operation's checks and changes, one write. Between the read and the write
 // nothing waits, so two operations never interleave.
 //
-// The change works on a draft: a shallow copy of the database read. It never
-// changes an object it read in place: it gives the draft's keys new lists and
-// puts a changed copy of a record where the record stood (`replaced`). So the
-// objects of a read stay as they were read, whoever else holds them.
+// The change works on a draft: the new database object the read answers,
+// whose lists are the caller's. It never changes a record it read in place
+// (read records are frozen): it gives the draft's keys new lists and puts a
+// changed copy of a record where the record stood (`replaced`). So the
+// objects of a read stay as they were read, whoever else holds them, and the
+// write reads again only the records that are new.
 import type { ClinicDatabase } from "../document/model";
 import { readDatabase, writeDatabase } from "../store/database";
 
@@ -18,7 +20,7 @@ export const unchanged = <T>(answer: T): Unchanged<T> => new Unchanged(answer);
 
 /** Runs the change on a draft of the database and writes the draft; a throw writes nothing. */
 export function mutate<T>(change: (db: ClinicDatabase) => T | Unchanged<T>): T {
-  const draft = { ...readDatabase() };
+  const draft = readDatabase();
   const answer = change(draft);
   if (answer instanceof Unchanged) return answer.answer;
   writeDatabase(draft);

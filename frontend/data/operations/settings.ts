@@ -6,7 +6,7 @@ import { isMissing } from "../document/values";
 import { hasHostBridge, invokeHost } from "../store/bridge";
 import { readDatabase, readSettings } from "../store/database";
 import { startDownload } from "../store/download";
-import { adoptHostAnswer, ensureInitialized, saveToHost, snapshotState } from "../store/store";
+import { ensureInitialized, restoreFrom, settleSaves, snapshotState } from "../store/store";
 import { mutate } from "./mutate";
 
 /** The desktop edition, where restoring from a chosen file is available. */
@@ -44,23 +44,25 @@ function downloadBrowserBackup(): string {
   return fileName;
 }
 
-/** The host's copy of its database, flushed first; without a host, a JSON download. */
+/** Why a backup was not made: the copy would lack the changes that could not be saved. */
+export const backupUnsavedMessage = (failure: string) =>
+  `La copie n’a pas été faite : les dernières modifications ne sont pas enregistrées (${failure}).`;
+
+/** The host's copy of its database, every change saved first; without a host, a JSON download. */
 async function saveManualBackup(): Promise<string> {
   await ensureInitialized();
+  if (!hasHostBridge()) return downloadBrowserBackup();
   // The copy must hold every change made so far.
-  await saveToHost();
-  if (hasHostBridge()) return (await invokeHost("manual_backup")) as string;
-  return downloadBrowserBackup();
+  const failure = await settleSaves();
+  if (failure) throw new Error(backupUnsavedMessage(failure));
+  return (await invokeHost("manual_backup")) as string;
 }
 
 /** Adopts the document restored by the host, without sending it back. */
 async function restoreManualBackup(): Promise<ClinicDatabase> {
   await ensureInitialized();
   if (!hasHostBridge()) throw new Error(RESTORE_WITHOUT_HOST_MESSAGE);
-  const answer = await invokeHost("manual_restore");
-  // The host takes a backup whose text starts with a byte-order mark (some
-  // editors write one): it is the mark of a UTF-8 text, not part of the JSON.
-  adoptHostAnswer(typeof answer === "string" ? answer.replace(/^\uFEFF/, "") : answer);
+  await restoreFrom(() => invokeHost("manual_restore"));
   return readDatabase();
 }
 

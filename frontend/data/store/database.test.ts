@@ -109,11 +109,20 @@ describe("readDatabase", () => {
     expect(db.appointments).toEqual([]);
   });
 
-  it("gives the caller a value of its own", () => {
+  it("gives the caller lists of its own and records that cannot be changed in place", () => {
     store({ patients: [{ id: "p1", preuves: [{ id: "f1", nomFichier: "a.pdf" }] }], zExtra: { n: 1 } });
     const db = readDatabase();
-    db.patients[0]!.preuves[0]!.nomFichier = "changé";
-    (db as unknown as { zExtra: { n: number } }).zExtra.n = 2;
+    const changes: [string, () => void][] = [
+      ["a record's field", () => void (db.patients[0]!.nom = "changé")],
+      ["a nested record's field", () => void (db.patients[0]!.preuves[0]!.nomFichier = "changé")],
+      ["a nested list", () => void db.patients[0]!.preuves.push(db.patients[0]!.preuves[0]!)],
+      ["the settings", () => void (db.settings.cabinetNom = "changé")],
+      ["an unknown key's value", () => void ((db as unknown as { zExtra: { n: number } }).zExtra.n = 2)],
+    ];
+    for (const [what, change] of changes) expect(change, what).toThrow(TypeError);
+    db.patients.push({ ...db.patients[0]!, id: "p2" });
+    db.appointments = [];
+    expect(readDatabase().patients.map((patient) => patient.id)).toEqual(["p1"]);
     expect(readDatabase().patients[0]!.preuves[0]!.nomFichier).toBe("a.pdf");
     expect(stored().zExtra.n).toBe(1);
   });
@@ -144,7 +153,7 @@ describe("writeDatabase in browser mode", () => {
   it("stores the database and its settings as compact JSON, not normalised again", () => {
     store({});
     const db = readDatabase();
-    db.settings.cabinetNom = "";
+    db.settings = { ...db.settings, cabinetNom: "" };
     writeDatabase(db);
     expect(localStorage.getItem(DB_KEY)).toBe(JSON.stringify(db));
     expect(localStorage.getItem(SETTINGS_KEY)).toBe(JSON.stringify(db.settings));

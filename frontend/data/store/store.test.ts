@@ -4,24 +4,35 @@ import { ClinicApi } from "../clinicApi";
 import { readDatabase, writeDatabase } from "./database";
 import type { AppState, UserAccount } from "../document/model";
 import { todayIso } from "../document/rules";
+import { UNREADABLE_REASON } from "../document/storedText";
+import { backupUnsavedMessage } from "../operations/settings";
 import {
   ensureInitialized,
+  heldDatabase,
+  heldStateText,
   isHostMode,
+  NOT_LOADED_MESSAGE,
   readSession,
   readUsers,
   resetStoreForTests,
+  RESTORE_UNREADABLE_MESSAGE,
+  settleSaves,
   snapshotState,
+  startNotices,
+  takeStartNotice,
+  watchSaveFailure,
   writeSession,
   writeUsers,
 } from "./store";
 
-type Handler = (command: string, args: Record<string, unknown>) => unknown;
+type Answer = unknown | Promise<unknown>;
+type Handler = (command: string, args: Record<string, unknown>) => Answer;
 interface Call {
   command: string;
   args: Record<string, unknown>;
 }
 
-/** Installs a fake shell whose answers come from the handler; records every call. */
+/** Installs a fake shell whose answers come from the handler (a thrown text is a refusal); records every call. */
 function installHost(handler: Handler, where: "__TESSAROUNE__" | "__TESSAROUNE_INTERNALS__" = "__TESSAROUNE__") {
   const calls: Call[] = [];
   window[where] = {
@@ -30,31 +41,78 @@ function installHost(handler: Handler, where: "__TESSAROUNE__" | "__TESSAROUNE_I
       return handler(command, args);
     },
   };
+  const commands = () => calls.map((call) => call.command);
   const saves = () => calls.filter((call) => call.command === "save_app_state").map((call) => JSON.parse(call.args.payload as string) as AppState);
-  return { calls, saves };
+  return { calls, commands, saves };
 }
 
-/** A host that keeps the last saved text, as the state database does. */
-function statefulHost(stored: string) {
+/**
+ * A host that keeps the last saved text, as the state database does. With
+ * `slow`, every save waits until the test answers it (`answerSave`), and
+ * stores its text only then; `failSaves` makes the answered saves fail.
+ */
+function statefulHost(stored: string, options: { slow?: boolean } = {}) {
   let text = stored;
+  let failure: string | undefined;
+  const waiting: (() => void)[] = [];
   const host = installHost((command, args) => {
     if (command === "load_app_state") return text;
-    if (command === "save_app_state") text = args.payload as string;
-    return null;
+    if (command !== "save_app_state") return null;
+    const store = () => {
+      if (failure) throw failure;
+      text = args.payload as string;
+      return null;
+    };
+    if (!options.slow) return store();
+    return new Promise((resolve, reject) =>
+      waiting.push(() => {
+        try {
+          resolve(store());
+        } catch (error) {
+          reject(error);
+        }
+      }),
+    );
   });
-  return { ...host, stored: () => text };
+  return {
+    ...host,
+    stored: () => text,
+    failSaves: (text: string | undefined) => void (failure = text),
+    /** Saves sent and not answered yet. */
+    waiting: () => waiting.length,
+    /** Answers the oldest waiting save, then lets the page run. */
+    answerSave: async () => {
+      waiting.shift()!();
+      await settled();
+    },
+  };
 }
 
-const flush = () => new Promise((resolve) => setTimeout(resolve, 0));
+// Lets every pending task of the page run (saves build their text over several tasks).
+const settled = async () => {
+  for (let i = 0; i < 20; i++) await new Promise((resolve) => setTimeout(resolve, 0));
+};
+
+const emptyDocument = JSON.stringify({ db: { patients: [] }, users: [], session: null });
 
 const account: UserAccount = {
   id: "u1", nomComplet: "Soa", username: "soa", passwordHash: "h1", question1: "q1", answer1Hash: "h2", question2: "q2", answer2Hash: "h3", createdAt: "2024-01-01",
 };
 
+/** One write of the practice's name. */
+function rename(name: string): void {
+  const db = readDatabase();
+  db.settings = { ...db.settings, cabinetNom: name };
+  writeDatabase(db);
+}
+
 beforeEach(() => resetStoreForTests());
-afterEach(() => {
+afterEach(async () => {
+  // A save still on its way goes to this test's host, not to the next test's.
+  await settleSaves();
   delete window.__TESSAROUNE__;
   delete window.__TESSAROUNE_INTERNALS__;
+  vi.restoreAllMocks();
 });
 
 describe("bridge lookup", () => {
@@ -75,7 +133,8 @@ describe("first load", () => {
     const host = statefulHost("{}");
     await ensureInitialized();
     expect(isHostMode()).toBe(true);
-    expect(host.calls.map((call) => call.command)).toEqual(["load_app_state", "save_app_state"]);
+    await settleSaves();
+    expect(host.commands()).toEqual(["load_app_state", "save_app_state"]);
     expect(host.calls[0]!.args).toEqual({});
     const payload = host.calls[1]!.args.payload as string;
     expect(payload).not.toContain("\n");
@@ -85,12 +144,14 @@ describe("first load", () => {
     expect(saved.session).toBeNull();
     expect(saved.db.appointments).toEqual([{ id: "1", patientNom: "Nomeny Luc", date: todayIso(), heure: "09:00", type: "premier" }]);
     expect(saved.db.medications.map((medication) => medication.id)).toEqual(["med1", "med2"]);
+    expect(takeStartNotice()).toBe("");
   });
 
-  it.each([[""], ["not json"], [null]])("reads the answer %j as an empty document", async (answer) => {
+  it.each([[""], ["{}"], [null], ["\uFEFF{}"]])("reads the answer %j as nothing stored yet", async (answer) => {
     const host = installHost((command) => (command === "load_app_state" ? answer : null));
     await ensureInitialized();
-    expect(host.saves()).toHaveLength(1);
+    await settleSaves();
+    expect(host.commands()).toEqual(["load_app_state", "save_app_state"]);
   });
 
   it("carries browser-only data, accounts and the signed-in id into the host", async () => {
@@ -99,21 +160,28 @@ describe("first load", () => {
     localStorage.setItem("tessaroune_current_user_v1", "u1");
     const host = statefulHost("{}");
     await ensureInitialized();
+    await settleSaves();
     const [saved] = host.saves();
-    expect(saved!.db).toEqual({ patients: [{ id: "p1", nom: "Rabe" }] });
+    expect(saved!.db.patients.map((patient) => [patient.id, patient.nom])).toEqual([["p1", "Rabe"]]);
     expect(saved!.users).toEqual([account]);
     expect(saved!.session).toBe("u1");
     expect(readSession()).toBe("u1");
   });
 
-  it("keeps a stored document as it is, without saving, and a stored sign-out wins over browser storage", async () => {
+  it.each([
+    ["as it is", ""],
+    ["after a byte-order mark", "\uFEFF"],
+  ])("keeps a stored document %s, without saving, and a stored sign-out wins over browser storage", async (_name, prefix) => {
     localStorage.setItem("tessaroune_current_user_v1", "u1");
     localStorage.setItem("tessaroune_users_v1", JSON.stringify([{ id: "other" }]));
-    const host = statefulHost(JSON.stringify({ db: { patients: [] }, users: [account], session: null }));
+    const host = statefulHost(prefix + JSON.stringify({ db: { patients: [{ id: "p1", nom: "Gardé" }] }, users: [account], session: null }));
     await ensureInitialized();
+    await settleSaves();
     expect(host.saves()).toHaveLength(0);
     expect(readSession()).toBe("");
     expect(readUsers()).toEqual([account]);
+    expect(readDatabase().patients.map((patient) => patient.nom)).toEqual(["Gardé"]);
+    expect(takeStartNotice()).toBe("");
   });
 
   it("sends one load for every waiting caller", async () => {
@@ -122,112 +190,310 @@ describe("first load", () => {
     await ensureInitialized();
     expect(host.calls.filter((call) => call.command === "load_app_state")).toHaveLength(1);
   });
+});
 
-  it("on failure logs its line, stays in browser mode and sends nothing ever after", async () => {
+describe("a stored text that cannot be read", () => {
+  const UNREADABLE: [string, string, string][] = [
+    ["a truncated document", '{"db":{"patients":[{"id":"p1","nom":"Ra', UNREADABLE_REASON.notJson],
+    ["a text that is not JSON", "bonjour, pas du JSON", UNREADABLE_REASON.notJson],
+    ["null", "null", UNREADABLE_REASON.notObject],
+    ["a number", "42", UNREADABLE_REASON.notObject],
+    ["an array", '[{"db":{}}]', UNREADABLE_REASON.notObject],
+    ["a JSON text", '"texte"', UNREADABLE_REASON.notObject],
+    ["a db that is a list", '{"db":[],"users":[]}', UNREADABLE_REASON.dbNotObject],
+    ["a db that is null", '{"db":null}', UNREADABLE_REASON.dbNotObject],
+    ["a db that is a number", '{"db":7,"users":[]}', UNREADABLE_REASON.dbNotObject],
+  ];
+
+  /** A host that keeps `text` and answers the copy's path. */
+  function hostKeeping(text: string, copy: () => unknown = () => "/données/tessaroune-illisible-2026-01-02-101500.sqlite3") {
+    return statefulHostWith(text, (command) => (command === "keep_unreadable_state" ? copy() : undefined));
+  }
+
+  function statefulHostWith(text: string, extra: (command: string) => unknown) {
+    let stored = text;
+    const host = installHost((command, args) => {
+      if (command === "load_app_state") return stored;
+      if (command === "save_app_state") stored = args.payload as string;
+      return extra(command) ?? null;
+    });
+    return { ...host, stored: () => stored };
+  }
+
+  it.each(UNREADABLE)("%s is copied, never overwritten at start, and the user is told where the copy is", async (_name, text, reason) => {
+    const host = hostKeeping(text);
+    await ensureInitialized();
+    await settleSaves();
+    await settled();
+    expect(host.commands()).toEqual(["load_app_state", "keep_unreadable_state"]);
+    expect(host.stored()).toBe(text);
+    expect(takeStartNotice()).toBe(startNotices.unreadableKept(reason, "/données/tessaroune-illisible-2026-01-02-101500.sqlite3"));
+    expect(takeStartNotice()).toBe("");
+    // A fresh document, stored with the first change.
+    expect(isHostMode()).toBe(true);
+    expect(readUsers()).toEqual([]);
+    expect(readDatabase().appointments.map((appointment) => appointment.patientNom)).toEqual(["Nomeny Luc"]);
+    writeUsers([account]);
+    await settleSaves();
+    expect(JSON.parse(host.stored()).users).toEqual([account]);
+  });
+
+  it("when the copy fails, keeps the stored text, says so and refuses every write", async () => {
+    const host = hostKeeping("bonjour", () => {
+      throw "Copie des données illisibles impossible: No space left on device";
+    });
+    await ensureInitialized();
+    expect(takeStartNotice()).toBe(
+      startNotices.unreadableNotCopied(UNREADABLE_REASON.notJson, "Copie des données illisibles impossible: No space left on device"),
+    );
+    expect(() => writeUsers([account])).toThrow(NOT_LOADED_MESSAGE);
+    await expect(settleSaves()).resolves.toBe("");
+    expect(host.commands()).toEqual(["load_app_state", "keep_unreadable_state"]);
+    expect(host.stored()).toBe("bonjour");
+  });
+});
+
+describe("a failed first load", () => {
+  it("tells the user with the host's text, writes nothing anywhere and refuses every change", async () => {
     const error = vi.spyOn(console, "error").mockImplementation(() => undefined);
+    localStorage.setItem("tessaroune_db_v3_offline", JSON.stringify({ patients: [{ id: "old", nom: "Du navigateur" }] }));
+    localStorage.setItem("tessaroune_users_v1", JSON.stringify([account]));
+    const before = { ...localStorage };
     const host = installHost((command) => {
-      if (command === "load_app_state") throw "Lecture impossible : disque";
+      if (command === "load_app_state") throw "Lecture SQLite impossible: disk I/O error";
       return "C:/copie.sqlite3";
     });
     await ensureInitialized();
-    expect(error).toHaveBeenCalledWith("Initialisation SQLite impossible, bascule de secours locale.", "Lecture impossible : disque");
+    expect(error).toHaveBeenCalledWith("Initialisation SQLite impossible, aucune donnée ne sera enregistrée.", "Lecture SQLite impossible: disk I/O error");
+    await expect(ClinicApi.getStartNotice()).resolves.toBe(startNotices.loadFailed("Lecture SQLite impossible: disk I/O error"));
     expect(isHostMode()).toBe(false);
 
-    const db = readDatabase();
-    db.patients.push({ ...db.patients[0]!, id: "p9", nom: "Nouvelle" } as never);
-    writeDatabase(db);
-    writeUsers([account]);
-    writeSession("u1");
-    await ensureInitialized();
-    await expect(ClinicApi.saveManualBackup()).resolves.toBe("C:/copie.sqlite3");
-    await flush();
-
-    expect(host.calls.map((call) => call.command)).toEqual(["load_app_state", "manual_backup"]);
-    expect(JSON.parse(localStorage.getItem("tessaroune_db_v3_offline")!).patients[0].id).toBe("p9");
-    expect(localStorage.getItem("tessaroune_users_v1")).toBe(JSON.stringify([account]));
-    expect(localStorage.getItem("tessaroune_current_user_v1")).toBe("u1");
+    // Browser storage is not taken for the practice's data.
+    expect(readDatabase().patients).toEqual([]);
+    expect(readUsers()).toEqual([]);
+    await expect(ClinicApi.getCurrentUser()).resolves.toBeNull();
+    for (const change of [
+      () => writeDatabase(readDatabase()),
+      () => writeUsers([account]),
+      () => writeSession("u1"),
+    ]) {
+      expect(change).toThrow(NOT_LOADED_MESSAGE);
+    }
+    await expect(ClinicApi.addAppointment({ patientNom: "Rabe", date: "2026-01-02", heure: "08:00" })).rejects.toThrow(NOT_LOADED_MESSAGE);
+    await expect(settleSaves()).resolves.toBe("");
+    expect(host.commands()).toEqual(["load_app_state"]);
+    expect({ ...localStorage }).toEqual(before);
   });
 });
 
 describe("saves in host mode", () => {
-  async function hostWithDocument() {
-    const host = statefulHost(JSON.stringify({ db: { patients: [] }, users: [], session: null }));
+  async function loaded(options: { slow?: boolean } = {}) {
+    const host = statefulHost(emptyDocument, options);
     await ensureInitialized();
     return host;
   }
+  const names = (saves: AppState[]) => saves.map((save) => save.db.settings.cabinetNom);
 
-  it("sends one save per write, in write order, each with the whole document", async () => {
-    const host = await hostWithDocument();
-    const db = readDatabase();
-    db.settings.cabinetNom = "Premier";
-    writeDatabase(db);
+  it("while a save is on its way, writes wait; then one save of the latest state goes", async () => {
+    const host = await loaded({ slow: true });
+    rename("Un");
+    await settled();
+    expect(host.waiting()).toBe(1);
+    rename("Deux");
     writeUsers([account]);
-    db.settings.cabinetNom = "Second";
-    writeDatabase(db);
+    rename("Trois");
     writeSession("u1");
-    writeSession(null);
-    await flush();
+    await settled();
+    expect(host.waiting()).toBe(1);
 
+    await host.answerSave();
+    expect(host.waiting()).toBe(1);
+    await host.answerSave();
+    expect(host.waiting()).toBe(0);
+    await settled();
     const saves = host.saves();
     expect(saves.map((save) => [save.db.settings.cabinetNom, save.users.length, save.session])).toEqual([
-      ["Premier", 0, null],
-      ["Premier", 1, null],
-      ["Second", 1, null],
-      ["Second", 1, "u1"],
-      ["Second", 1, null],
+      ["Un", 0, null],
+      ["Trois", 1, "u1"],
     ]);
-    expect(JSON.parse(host.stored())).toEqual(saves[4]);
+    expect(JSON.parse(host.stored())).toEqual(saves[1]);
     // Nothing of host mode reaches browser storage.
     expect(localStorage.length).toBe(0);
   });
 
-  it("holds its own copy: a read after a write sees it at once, later changes of the caller's value do not", async () => {
-    await hostWithDocument();
-    const db = readDatabase();
-    db.settings.cabinetNom = "Écrit";
-    writeDatabase(db);
-    db.settings.cabinetNom = "Changé après";
+  it("sends nothing twice: a settled state, a read or an unchanged settle sends no save", async () => {
+    const host = await loaded();
+    rename("Un");
+    await settleSaves();
+    await ClinicApi.getAppointments();
+    await ClinicApi.getSettings();
+    await expect(settleSaves()).resolves.toBe("");
+    await settled();
+    expect(names(host.saves())).toEqual(["Un"]);
+  });
+
+  it("a failed save is shown, stays unsaved, and goes again with the next write", async () => {
+    vi.spyOn(console, "error").mockImplementation(() => undefined);
+    const host = await loaded();
+    const failures: string[] = [];
+    const stop = watchSaveFailure((failure) => failures.push(failure));
+    host.failSaves("Sauvegarde SQLite impossible: attempt to write a readonly database");
+    rename("Un");
+    await settled();
+    expect(failures).toEqual(["", "Sauvegarde SQLite impossible: attempt to write a readonly database"]);
+    // Not retried on its own.
+    await settled();
+    expect(host.saves()).toHaveLength(1);
+
+    host.failSaves(undefined);
+    rename("Deux");
+    await settled();
+    expect(names(host.saves())).toEqual(["Un", "Deux"]);
+    expect(JSON.parse(host.stored()).db.settings.cabinetNom).toBe("Deux");
+    expect(failures.at(-1)).toBe("");
+    stop();
+  });
+
+  it("settling retries a failed save once and answers the host's text while it keeps failing", async () => {
+    vi.spyOn(console, "error").mockImplementation(() => undefined);
+    const host = await loaded();
+    host.failSaves("Sauvegarde SQLite impossible: disk I/O error");
+    rename("Un");
+    await expect(settleSaves()).resolves.toBe("Sauvegarde SQLite impossible: disk I/O error");
+    expect(host.saves()).toHaveLength(2);
+    host.failSaves(undefined);
+    await expect(settleSaves()).resolves.toBe("");
+    expect(names(host.saves())).toEqual(["Un", "Un", "Un"]);
+    expect(JSON.parse(host.stored()).db.settings.cabinetNom).toBe("Un");
+  });
+
+  it("a write during a failing save is sent as soon as that save has failed", async () => {
+    vi.spyOn(console, "error").mockImplementation(() => undefined);
+    const host = await loaded({ slow: true });
+    host.failSaves("Sauvegarde SQLite impossible: database is locked");
+    rename("Un");
+    await settled();
+    rename("Deux");
+    host.failSaves(undefined);
+    await host.answerSave(); // "Un" fails
+    await host.answerSave(); // "Deux" goes
+    expect(names(host.saves())).toEqual(["Un", "Deux"]);
+    expect(JSON.parse(host.stored()).db.settings.cabinetNom).toBe("Deux");
+  });
+
+  it("sends the very text JSON.stringify gives of the state", async () => {
+    const host = statefulHost(
+      JSON.stringify({
+        db: {
+          zAvant: 1,
+          patients: [{ id: "p1", nom: "Ränö \u2028 🌿", preuves: [{ id: "f", dataUrl: "data:," }] }],
+          consultations: [{ id: "c1", date: "2024-01-01", "clé libre": { liste: [1, "deux", null] } }],
+          medications: [],
+          zApres: { "\u00e9": [true] },
+        },
+        users: [account],
+        session: "u1",
+      }),
+    );
+    await ensureInitialized();
+    rename("Cabinet « Été »");
+    await settleSaves();
+    const payload = host.calls.at(-1)!.args.payload as string;
+    expect(payload).toBe(JSON.stringify(snapshotState()));
+    await expect(heldStateText()).resolves.toBe(payload);
+  });
+});
+
+describe("the held document", () => {
+  it("answers a write at once, hands out lists of the caller's own and records no caller can change", async () => {
+    statefulHost(JSON.stringify({ db: { patients: [{ id: "p1", nom: "Rabe" }] }, users: [account], session: null }));
+    await ensureInitialized();
+    rename("Écrit");
     expect(readDatabase().settings.cabinetNom).toBe("Écrit");
 
     const read = readDatabase();
-    read.medications[0]!.stock = -1;
+    expect(() => void (read.medications[0]!.stock = -1)).toThrow(TypeError);
+    expect(() => void (read.patients[0]!.nom = "Autre")).toThrow(TypeError);
+    read.patients.push({ ...read.patients[0]!, id: "p2" });
     const users = readUsers();
     users.push(account);
+    users[0]!.username = "changé";
     expect(readDatabase().medications[0]!.stock).toBe(150);
-    expect(readUsers()).toEqual([]);
+    expect(readDatabase().patients.map((patient) => patient.id)).toEqual(["p1"]);
+    expect(readUsers()).toEqual([account]);
+  });
+});
+
+describe("a loaded document's lists", () => {
+  const consultations = [{ id: "c1", date: "2025-01-05", patientNom: "Rabe", traitements: "Grippe", libre: { n: 1 } }];
+  const document = {
+    db: { patients: [{ id: "p1", nom: "Rabe" }], appointments: [{ id: "a1", patientNom: "Rabe", date: "2025-02-01", heure: "08:00" }], consultations },
+    users: [account],
+    session: "u1",
+  };
+
+  it("are read when first needed; one nobody read is saved as it was stored", async () => {
+    const stored = JSON.stringify(document);
+    const host = statefulHost(stored);
+    await ensureInitialized();
+    rename("Un");
+    await settleSaves();
+    expect(heldDatabase().lists.consultations.complete).toBe(false);
+    const payload = host.calls.at(-1)!.args.payload as string;
+    expect(payload).toContain(`"consultations":${JSON.stringify(consultations)}`);
+    expect(payload).toBe(JSON.stringify(snapshotState()));
+    // Read when first asked for, as the read rules give it.
+    expect(readDatabase().consultations[0]).toMatchObject({ id: "c1", traitements: "Grippe", statut: "Consulté", imcAuto: 0 });
   });
 
-  it("logs a failed save and goes on", async () => {
-    const error = vi.spyOn(console, "error").mockImplementation(() => undefined);
-    installHost((command) => {
-      if (command === "load_app_state") return JSON.stringify({ db: {}, users: [], session: null });
-      throw "Écriture impossible : base verrouillée";
-    });
+  it("once read are saved as read (a record stored without its id keeps the one it was read with)", async () => {
+    const host = statefulHost(JSON.stringify({ ...document, db: { ...document.db, appointments: [{ patientNom: "Sans id", date: "2025-02-01" }] } }));
     await ensureInitialized();
-    writeDatabase(readDatabase());
-    await flush();
-    expect(error).toHaveBeenCalledWith("Sauvegarde SQLite impossible", "Écriture impossible : base verrouillée");
-    expect(isHostMode()).toBe(true);
+    const [appointment] = await ClinicApi.getAppointments();
+    rename("Un");
+    await settleSaves();
+    expect(host.saves().at(-1)!.db.appointments).toEqual([appointment]);
+  });
+
+  it("of a document another program indented are saved compact, a list nobody read as it was stored", async () => {
+    const host = statefulHost(`\uFEFF${JSON.stringify(document, null, 2)}`);
+    await ensureInitialized();
+    rename("Un");
+    await settleSaves();
+    const payload = host.calls.at(-1)!.args.payload as string;
+    expect(payload).toBe(JSON.stringify(snapshotState()));
+    expect(payload).toContain(`"consultations":${JSON.stringify(consultations)}`);
   });
 });
 
 describe("backup and restore with the host", () => {
-  it("asks for the copy only once its flushing save has been answered", async () => {
-    const order: string[] = [];
-    let answerSave = () => {};
-    installHost((command) => {
-      order.push(command);
-      if (command === "load_app_state") return JSON.stringify({ db: {}, users: [], session: null });
-      if (command === "save_app_state") return new Promise<null>((resolve) => (answerSave = () => resolve(null)));
-      return "/home/soa/copie.sqlite3";
-    });
+  it("asks for the copy only once every change is saved", async () => {
+    const host = statefulHost(emptyDocument, { slow: true });
     await ensureInitialized();
+    rename("Un");
+    await settled();
     const backup = ClinicApi.saveManualBackup();
-    await flush();
-    expect(order).toEqual(["load_app_state", "save_app_state"]);
-    answerSave();
-    await expect(backup).resolves.toBe("/home/soa/copie.sqlite3");
-    expect(order).toEqual(["load_app_state", "save_app_state", "manual_backup"]);
+    rename("Deux");
+    await settled();
+    expect(host.commands()).toEqual(["load_app_state", "save_app_state"]);
+    await host.answerSave();
+    expect(host.commands()).toEqual(["load_app_state", "save_app_state", "save_app_state"]);
+    await host.answerSave();
+    await expect(backup).resolves.toBeNull();
+    expect(host.commands()).toEqual(["load_app_state", "save_app_state", "save_app_state", "manual_backup"]);
+    expect(JSON.parse(host.stored()).db.settings.cabinetNom).toBe("Deux");
+  });
+
+  it("makes no copy while the last changes cannot be saved, and says why", async () => {
+    vi.spyOn(console, "error").mockImplementation(() => undefined);
+    const host = statefulHost(emptyDocument);
+    await ensureInitialized();
+    host.failSaves("Sauvegarde SQLite impossible: attempt to write a readonly database");
+    rename("Un");
+    await expect(ClinicApi.saveManualBackup()).rejects.toThrow(
+      backupUnsavedMessage("Sauvegarde SQLite impossible: attempt to write a readonly database"),
+    );
+    expect(host.commands()).not.toContain("manual_backup");
   });
 
   it.each(["manual_backup", "manual_restore"])("passes the host's error text of %s through unchanged", async (command) => {
@@ -240,7 +506,7 @@ describe("backup and restore with the host", () => {
     const operation = command === "manual_backup" ? ClinicApi.saveManualBackup() : ClinicApi.restoreManualBackup();
     await expect(operation).rejects.toBe("Opération annulée.");
     expect(readDatabase().patients.map((patient) => patient.id)).toEqual(["p1"]);
-    if (command === "manual_backup") expect(host.saves()).toHaveLength(1);
+    expect(host.saves()).toHaveLength(0);
   });
 
   it.each(["", "\uFEFF"])("adopts a restored document (%j before it) without saving it, and the next write stores it", async (mark) => {
@@ -251,14 +517,88 @@ describe("backup and restore with the host", () => {
       return null;
     });
     await ensureInitialized();
+    await settleSaves();
     const before = host.saves().length;
     const db = await ClinicApi.restoreManualBackup();
     expect(db.patients.map((patient) => patient.nom)).toEqual(["Restauré"]);
     expect(readSession()).toBe("u1");
+    await settleSaves();
     expect(host.saves()).toHaveLength(before);
     writeDatabase(readDatabase());
-    await flush();
+    await settleSaves();
     expect(host.saves().at(-1)!.db.patients[0]!.id).toBe("r1");
+  });
+
+  it("a save on its way lands before the restore, and no save made meanwhile undoes it", async () => {
+    let stored = emptyDocument;
+    let answerRestore = () => {};
+    let answerSave = () => {};
+    const restored = JSON.stringify({ db: { patients: [{ id: "r1", nom: "Restauré" }] }, users: [], session: null });
+    const host = installHost((command, args) => {
+      if (command === "load_app_state") return stored;
+      if (command === "save_app_state") {
+        return new Promise<null>((resolve) => {
+          answerSave = () => {
+            stored = args.payload as string;
+            resolve(null);
+          };
+        });
+      }
+      if (command === "manual_restore") {
+        // The dialog is open until the test answers it.
+        return new Promise((resolve) => {
+          answerRestore = () => {
+            stored = restored;
+            resolve(restored);
+          };
+        });
+      }
+      return null;
+    });
+    await ensureInitialized();
+    rename("Avant");
+    await settled();
+    const restore = ClinicApi.restoreManualBackup();
+    await settled();
+    expect(host.commands()).toEqual(["load_app_state", "save_app_state"]);
+    answerSave();
+    await settled();
+    expect(host.commands()).toEqual(["load_app_state", "save_app_state", "manual_restore"]);
+    // Changes made while the dialog is open are not sent.
+    rename("Pendant");
+    writeSession("u9");
+    await settled();
+    answerRestore();
+    await expect(restore).resolves.toMatchObject({ patients: [{ id: "r1" }] });
+    await expect(settleSaves()).resolves.toBe("");
+    expect(host.commands()).toEqual(["load_app_state", "save_app_state", "manual_restore"]);
+    expect(stored).toBe(restored);
+    expect(readDatabase().settings.cabinetNom).toBe("CLINIQUE BRENOVA+");
+  });
+
+  it("a cancelled restore lets the changes made meanwhile go", async () => {
+    let cancel = () => {};
+    const host = statefulHostWithRestore(() => new Promise((_resolve, reject) => (cancel = () => reject("Restauration annulée."))));
+    await ensureInitialized();
+    const restore = ClinicApi.restoreManualBackup();
+    await settled();
+    rename("Pendant");
+    await settled();
+    expect(host.saves()).toHaveLength(0);
+    cancel();
+    await expect(restore).rejects.toBe("Restauration annulée.");
+    await settleSaves();
+    expect(host.saves().map((save) => save.db.settings.cabinetNom)).toEqual(["Pendant"]);
+  });
+
+  it("a restore that answers a text it cannot read is refused, and the held document goes back to the host", async () => {
+    const host = statefulHostWithRestore(() => "pas un document");
+    await ensureInitialized();
+    rename("Gardé");
+    await settleSaves();
+    await expect(ClinicApi.restoreManualBackup()).rejects.toThrow(`${RESTORE_UNREADABLE_MESSAGE}${UNREADABLE_REASON.notJson}.`);
+    await settleSaves();
+    expect(host.saves().map((save) => save.db.settings.cabinetNom)).toEqual(["Gardé", "Gardé"]);
   });
 
   it("a restore of an empty file takes browser storage, and brings a failed first load into host mode", async () => {
@@ -274,9 +614,19 @@ describe("backup and restore with the host", () => {
     const db = await ClinicApi.restoreManualBackup();
     expect(isHostMode()).toBe(true);
     expect(db.patients.map((patient) => patient.id)).toEqual(["old"]);
+    await settleSaves();
     expect(host.saves()).toHaveLength(0);
   });
 });
+
+/** A host holding an empty document whose restore answers `restore()`. */
+function statefulHostWithRestore(restore: () => unknown) {
+  return installHost((command) => {
+    if (command === "load_app_state") return emptyDocument;
+    if (command === "manual_restore") return restore();
+    return null;
+  });
+}
 
 describe("settings", () => {
   it("answers the settings as stored; the next read fills in the defaults", async () => {

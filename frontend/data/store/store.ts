@@ -1,12 +1,21 @@
 // Where the document lives. With the desktop host, the store loads it once,
-// holds it in memory and sends it whole after every change (host mode).
-// Otherwise (no host, a first load still running, or one that failed) every
-// read and write goes to the page's local storage (browser mode).
+// holds it in memory as the read rules give it and saves it after every
+// change (host mode). Until that load has succeeded nothing is read from or
+// written anywhere: the practice's data is in the host, not in the page's
+// local storage. Without a host (an ordinary browser) every read and write
+// goes to the page's local storage (browser mode).
 import { findHostInvoke, invokeHost } from "./bridge";
 import { copyDefaultDatabase } from "../document/defaults";
 import type { AppState, ClinicDatabase, UserAccount } from "../document/model";
 import { parseJsonOr } from "../document/rules";
-import { isJsonObject } from "../document/values";
+import { readStoredText, type StoredText } from "../document/storedText";
+import { isJsonObject, type JsonObject } from "../document/values";
+import { heldAfterWrite, heldOnDay, holdStored, localDay, plainOf, type HeldDatabase } from "./held";
+import { failureText, SaveQueue } from "./saves";
+import { stateText } from "./serialize";
+import { nextTask } from "./slices";
+
+export { SAVE_FAILED_MESSAGE } from "./saves";
 
 export const STORAGE_KEYS = {
   database: "tessaroune_db_v3_offline",
@@ -16,59 +25,65 @@ export const STORAGE_KEYS = {
   session: "tessaroune_current_user_v1",
 } as const;
 
-export const LOAD_FAILED_MESSAGE = "Initialisation SQLite impossible, bascule de secours locale.";
-export const SAVE_FAILED_MESSAGE = "Sauvegarde SQLite impossible";
+/** The host command that copies the database file beside itself and answers the copy's path. */
+export const KEEP_UNREADABLE_COMMAND = "keep_unreadable_state";
 
-/**
- * The held database, kept as a parsed value, as its JSON text, or both. A
- * write keeps only the text (its own copy, and what the save sends); the next
- * read parses it once. Reads never change the parsed value: the read rules
- * build new records and copy whatever nested values they carry along.
- */
-class HeldJson {
-  private constructor(
-    private value: unknown,
-    private text: string | undefined,
-  ) {}
+export const LOAD_FAILED_MESSAGE = "Initialisation SQLite impossible, aucune donnée ne sera enregistrée.";
+export const NOT_LOADED_MESSAGE =
+  "Les données du cabinet ne sont pas chargées : rien ne peut être enregistré. Fermez l’application et relancez-la.";
+export const RESTORE_UNREADABLE_MESSAGE = "La sauvegarde restaurée est illisible : ";
 
-  static ofValue(value: unknown): HeldJson {
-    return new HeldJson(value, undefined);
-  }
-
-  static ofText(text: string): HeldJson {
-    return new HeldJson(undefined, text);
-  }
-
-  parsed(): unknown {
-    if (this.value === undefined) this.value = JSON.parse(this.text as string);
-    return this.value;
-  }
-
-  serialized(): string {
-    this.text ??= JSON.stringify(this.value);
-    return this.text;
-  }
-}
+/** What the user is told when the first load did not give the practice's data. */
+export const startNotices = {
+  loadFailed: (hostText: string) =>
+    `Les données du cabinet n’ont pas pu être chargées : ${hostText}\n\n` +
+    "Rien ne sera enregistré pendant cette session. Fermez l’application et relancez-la.",
+  unreadableKept: (reason: string, copy: string) =>
+    `Les données enregistrées du cabinet sont illisibles : ${reason}.\n\n` +
+    `Elles sont gardées telles quelles dans une copie de la base : ${copy}\n\n` +
+    "L’application démarre sur des données vierges.",
+  unreadableNotCopied: (reason: string, hostText: string) =>
+    `Les données enregistrées du cabinet sont illisibles : ${reason}.\n\n` +
+    `Leur copie a échoué : ${hostText}\n\n` +
+    "Elles restent telles quelles dans la base ; rien ne sera enregistré pendant cette session.",
+};
 
 interface StoreState {
   /** The one-time first load has been attempted, whatever its outcome. */
   initialized: boolean;
   /** A document answered by the host has been adopted: host mode, for good. */
   hostBacked: boolean;
-  database: HeldJson | undefined;
+  held: HeldDatabase | undefined;
   users: UserAccount[] | undefined;
   session: string | null | undefined;
   pendingLoad: Promise<void> | undefined;
+  /** What the first load has to tell the user; "" when all went well. */
+  notice: string;
+  saves: SaveQueue;
 }
 
-const freshState = (): StoreState => ({
-  initialized: false,
-  hostBacked: false,
-  database: undefined,
-  users: undefined,
-  session: undefined,
-  pendingLoad: undefined,
-});
+function freshState(): StoreState {
+  const fresh: StoreState = {
+    initialized: false,
+    hostBacked: false,
+    held: undefined,
+    users: undefined,
+    session: undefined,
+    pendingLoad: undefined,
+    notice: "",
+    // Takes the state at the call (the held values never change in place),
+    // lets the page first show what the change did, then builds the text in slices.
+    saves: new SaveQueue(async () => {
+      const held = fresh.held!;
+      const users = fresh.users ?? [];
+      const session = fresh.session ?? null;
+      await nextTask();
+      const payload = await stateText(held, users, session);
+      await invokeHost("save_app_state", { payload });
+    }),
+  };
+  return fresh;
+}
 
 let state = freshState();
 
@@ -79,6 +94,13 @@ export function resetStoreForTests(): void {
 
 export function isHostMode(): boolean {
   return state.hostBacked;
+}
+
+/** With a host whose document is not (yet) loaded, the store holds nothing and writes nothing. */
+const withoutDocument = (): boolean => !state.hostBacked && findHostInvoke() !== undefined;
+
+function refuseWithoutDocument(): void {
+  if (withoutDocument()) throw new Error(NOT_LOADED_MESSAGE);
 }
 
 // A page without local storage (or a script run outside a page) keeps its
@@ -119,23 +141,25 @@ export function readBrowserUsers(): UserAccount[] {
 
 const browserSession = (): string | null => storage().getItem(STORAGE_KEYS.session);
 
-/** The raw database and the settings source that the read rules start from. */
-export function readRawDatabase(): { database: unknown; settings: unknown } {
-  if (state.hostBacked && state.database) {
-    const database = state.database.parsed();
-    return { database, settings: isJsonObject(database) ? database.settings : undefined };
+/** The database as the read rules give it: held in host mode, read from browser storage otherwise. */
+export function heldDatabase(): HeldDatabase {
+  if (state.hostBacked && state.held) {
+    state.held = heldOnDay(state.held, localDay());
+    return state.held;
   }
+  if (withoutDocument()) return holdStored({}, undefined);
   const database = readBrowserDatabase();
   // The settings key is read before the database's own settings.
   const settings = storedJson(STORAGE_KEYS.settings, isJsonObject) ?? (isJsonObject(database) ? database.settings : undefined);
-  return { database, settings };
+  return holdStored(database, settings);
 }
 
 /** Stores the whole database: held and saved in host mode, in browser storage otherwise. */
 export function storeDatabase(db: ClinicDatabase): void {
+  refuseWithoutDocument();
   if (state.hostBacked) {
-    state.database = HeldJson.ofText(JSON.stringify(db));
-    requestSave();
+    state.held = heldAfterWrite(db, heldDatabase());
+    state.saves.written();
     return;
   }
   const store = storage();
@@ -146,7 +170,8 @@ export function storeDatabase(db: ClinicDatabase): void {
 /** Takes a loaded or restored document as the held state, filling gaps from browser storage. */
 export function adoptState(document: unknown): void {
   const doc = isJsonObject(document) ? document : {};
-  state.database = HeldJson.ofValue(isJsonObject(doc.db) ? doc.db : readBrowserDatabase());
+  const database = isJsonObject(doc.db) ? doc.db : readBrowserDatabase();
+  state.held = holdStored(database, isJsonObject(database) ? database.settings : undefined);
   state.users = Array.isArray(doc.users) ? (doc.users as UserAccount[]) : readBrowserUsers();
   // A document the store has saved always has the entry; only one never saved
   // takes the signed-in account from browser storage.
@@ -154,26 +179,30 @@ export function adoptState(document: unknown): void {
   else state.session = browserSession();
 }
 
-/**
- * Adopts the text answered by the host and enters host mode. Answers true
- * when that document held no database yet.
- */
-export function adoptHostAnswer(answer: unknown): boolean {
-  const document = parseJsonOr(answer, {});
+/** Adopts a document the host holds and enters host mode; nothing to save until the next change. */
+function adoptHostDocument(document: JsonObject): void {
   adoptState(document);
   state.initialized = true;
   state.hostBacked = true;
+  state.saves.matchHost();
+}
+
+/**
+ * Adopts the text answered by the host (any text: what does not parse counts
+ * as nothing stored) and enters host mode. Answers true when that document
+ * held no database yet.
+ */
+export function adoptHostAnswer(answer: unknown): boolean {
+  const document = parseJsonOr(answer, {});
+  adoptHostDocument(isJsonObject(document) ? document : {});
   return !(isJsonObject(document) && isJsonObject(document.db));
 }
 
 export function snapshotState(): AppState {
-  if (state.hostBacked) {
-    return {
-      db: state.database?.parsed() as ClinicDatabase,
-      users: state.users ?? [],
-      session: state.session ?? null,
-    };
+  if (state.hostBacked && state.held) {
+    return { db: plainOf(state.held), users: state.users ?? [], session: state.session ?? null };
   }
+  if (withoutDocument()) return { db: plainOf(heldDatabase()), users: [], session: null };
   return {
     db: readBrowserDatabase() as ClinicDatabase,
     users: readBrowserUsers(),
@@ -181,37 +210,85 @@ export function snapshotState(): AppState {
   };
 }
 
-/** The held state as the compact JSON text of `snapshotState`, reusing the database's text. */
-function serializeHeldState(): string {
-  const db = state.database ? state.database.serialized() : "null";
-  return `{"db":${db},"users":${JSON.stringify(state.users ?? [])},"session":${JSON.stringify(state.session ?? null)}}`;
+/** The compact JSON text of `snapshotState`, as a save sends it. */
+export function heldStateText(): Promise<string> {
+  return stateText(heldDatabase(), state.users ?? [], state.session ?? null);
 }
 
-/** One save of the whole document as it is now; never fails, completes when the host has answered. */
-export async function saveToHost(): Promise<void> {
-  if (!state.hostBacked || !findHostInvoke()) return;
-  const payload = serializeHeldState();
+/**
+ * Waits until every change has reached the host, sending what is still
+ * unsaved (a failed save is tried once more). Answers "" when all is stored,
+ * else the host's text of the last failure.
+ */
+export async function settleSaves(): Promise<string> {
+  await state.pendingLoad;
+  return state.saves.settle();
+}
+
+/** Calls the listener with the host's text of the last failed save, "" once a save succeeds; now and at every change. */
+export function watchSaveFailure(listener: (failure: string) => void): () => void {
+  return state.saves.watchFailure(listener);
+}
+
+/** What the first load has to tell the user ("" when nothing); told once. */
+export function takeStartNotice(): string {
+  const { notice } = state;
+  state.notice = "";
+  return notice;
+}
+
+/**
+ * Runs a restore: no save goes while it runs (the one on its way lands first),
+ * so no older state can overwrite the restored document; the restored text
+ * is then adopted without being sent back.
+ */
+export async function restoreFrom(ask: () => Promise<unknown>): Promise<void> {
+  const release = state.saves.pause();
   try {
-    await invokeHost("save_app_state", { payload });
-  } catch (error) {
-    console.error(SAVE_FAILED_MESSAGE, error);
+    await state.saves.idle();
+    const stored: StoredText = readStoredText(await ask());
+    if (stored.kind === "unreadable") {
+      // The host now holds a text this version cannot read: the held document goes back to it.
+      if (state.hostBacked) state.saves.written();
+      throw new Error(`${RESTORE_UNREADABLE_MESSAGE}${stored.reason}.`);
+    }
+    adoptHostDocument(stored.document);
+  } finally {
+    release();
   }
 }
 
-/** Starts one save at once, not awaited: every write in host mode calls it. */
-export function requestSave(): void {
-  if (state.hostBacked && findHostInvoke()) void saveToHost();
+async function keepUnreadable(reason: string): Promise<void> {
+  try {
+    const copy = String(await invokeHost(KEEP_UNREADABLE_COMMAND));
+    // A fresh document, not saved before the first change: the stored text stays as it is until then.
+    adoptHostDocument({ db: copyDefaultDatabase(), users: [], session: null });
+    state.notice = startNotices.unreadableKept(reason, copy);
+  } catch (error) {
+    state.notice = startNotices.unreadableNotCopied(reason, failureText(error));
+  }
 }
 
 async function firstLoad(): Promise<void> {
   try {
-    const answer = await invokeHost("load_app_state");
-    if (adoptHostAnswer(answer)) requestSave();
-  } catch (error) {
-    console.error(LOAD_FAILED_MESSAGE, error);
-    // Browser mode for the rest of the page's life: nothing reaches the host.
-    state.initialized = true;
+    let answer: unknown;
+    try {
+      answer = await invokeHost("load_app_state");
+    } catch (error) {
+      console.error(LOAD_FAILED_MESSAGE, error);
+      state.notice = startNotices.loadFailed(failureText(error));
+      return;
+    }
+    const stored = readStoredText(answer);
+    if (stored.kind === "unreadable") {
+      await keepUnreadable(stored.reason);
+      return;
+    }
+    adoptHostDocument(stored.document);
+    // Nothing stored yet: the adopted document (browser-only data, or the default one) goes to the host at once.
+    if (!isJsonObject(stored.document.db)) state.saves.written();
   } finally {
+    state.initialized = true;
     state.pendingLoad = undefined;
   }
 }
@@ -224,13 +301,15 @@ export function ensureInitialized(): Promise<void> {
 }
 
 export function readUsers(): UserAccount[] {
+  if (withoutDocument()) return [];
   return state.hostBacked ? structuredClone(state.users ?? []) : readBrowserUsers();
 }
 
 export function writeUsers(users: UserAccount[]): void {
+  refuseWithoutDocument();
   if (state.hostBacked) {
     state.users = structuredClone(users);
-    requestSave();
+    state.saves.written();
     return;
   }
   storage().setItem(STORAGE_KEYS.users, JSON.stringify(users));
@@ -238,14 +317,16 @@ export function writeUsers(users: UserAccount[]): void {
 
 /** The signed-in account's id, or the empty text when nobody is signed in. */
 export function readSession(): string {
+  if (withoutDocument()) return "";
   return (state.hostBacked ? state.session : browserSession()) ?? "";
 }
 
 /** Signs an account in, or everybody out when no id is given. */
 export function writeSession(id?: string | null): void {
+  refuseWithoutDocument();
   if (state.hostBacked) {
     state.session = id ?? null;
-    requestSave();
+    state.saves.written();
     return;
   }
   if (id) storage().setItem(STORAGE_KEYS.session, id);

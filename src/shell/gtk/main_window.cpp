@@ -61,7 +61,8 @@ void paint_background(GtkWidget* window, WebKitWebView* view, const std::string&
 
 }  // namespace
 
-MainWindow::MainWindow(App& app, const WindowConfig& config) : app_(app), config_(config) {
+MainWindow::MainWindow(App& app, const WindowConfig& config)
+    : app_(app), config_(config), queries_([this](std::function<void()> call) { app_.calls().submit(std::move(call)); }) {
   create_view();
   create_window();
   webkit_web_view_load_uri(view_, page_uri(config_.url).c_str());
@@ -79,6 +80,11 @@ Result<void> MainWindow::close() {
   if (!window_) return err("fenêtre déjà fermée");
   gtk_window_close(GTK_WINDOW(window_));  // raises a new close request from the loop
   return {};
+}
+
+void MainWindow::ask_page(const std::string& function, std::chrono::milliseconds limit,
+                          std::function<void(Result<std::string>)> done) {
+  if (view_ && window_) queries_.ask(view_, function, limit, std::move(done));
 }
 
 void MainWindow::create_view() {
@@ -130,6 +136,7 @@ void MainWindow::create_window() {
 }
 
 void MainWindow::destroy_now() {
+  queries_.drop_all();
   if (!window_) return;
   g_signal_handlers_disconnect_by_data(window_, this);
   g_signal_handlers_disconnect_by_data(view_, this);
@@ -175,6 +182,7 @@ gboolean MainWindow::on_delete(GtkWidget*, GdkEvent*, gpointer self) {
 
 void MainWindow::on_destroy(GtkWidget*, gpointer data) {
   auto* self = static_cast<MainWindow*>(data);
+  self->queries_.drop_all();
   g_signal_handlers_disconnect_by_data(self->content_manager_.get(), self);
   g_signal_handlers_disconnect_by_data(self->view_, self);
   self->window_ = nullptr;

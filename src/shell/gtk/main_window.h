@@ -9,6 +9,7 @@
 
 #include "shell/context.h"
 #include "shell/gtk/gobject_ptr.h"
+#include "shell/gtk/page_query.h"
 #include "shell/shell.h"
 
 namespace shell::gtk {
@@ -26,6 +27,8 @@ class MainWindow : public Window {
   const std::string& label() const override { return config_.label; }
   AppHandle& app() override;
   Result<void> close() override;
+  void ask_page(const std::string& function, std::chrono::milliseconds limit,
+                std::function<void(Result<std::string>)> done) override;
 
   // Both nullptr once the window has gone.
   GtkWindow* gtk_window() const { return window_ ? GTK_WINDOW(window_) : nullptr; }
@@ -52,6 +55,7 @@ class MainWindow : public Window {
   GtkWidget* window_ = nullptr;
   WebKitWebView* view_ = nullptr;
   GObjectPtr<WebKitUserContentManager> content_manager_;
+  PageQueries queries_;
 };
 
 }  // namespace shell::gtk

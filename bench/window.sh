@@ -1,0 +1,44 @@
+#!/usr/bin/env bash
+# The real window with the ten-year document of bench/generate.ts beside the
+# default document (same accounts, signed in), measured in the same run (see
+# bench/window_bench.cpp): start to the signed-in screen, planning one
+# appointment (click on ENREGISTRER to the card shown, and to the row
+# committed), the page's longest stall meanwhile, the peak memory of all
+# processes. Planning is measured right after the start and once the page
+# has settled. Each figure with the target it is held to.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cmake --build build --target bench_window -- --no-print-directory >/dev/null
+npx tsx bench/generate.ts "$work/ten-years.json"
+npx tsx bench/generate.ts "$work/default.json" --default
+export GSETTINGS_BACKEND=memory
+for doc in default ten-years; do
+  BENCH_JSON="$work/$doc.json" BENCH_DB="$work/$doc.sqlite3" build/bench_window --gtest_filter=WindowBench.Prepare >/dev/null
+  rm "$work/$doc.json"
+  BENCH_DB="$work/$doc.sqlite3" BENCH_RUNS="${BENCH_RUNS:-3}" \
+    xvfb-run -a -s "-screen 0 1920x1080x24" build/bench_window --gtest_filter=WindowBench.Measure --gtest_brief=1 \
+    | awk '/^[a-z_]+ -?[0-9.]+$/' >"$work/$doc.figures"
+done
+
+median() { awk -v k="$1" '$1 == k {print $2}' "$2" | sort -n | awk '{a[NR]=$1} END {print (NR ? a[int((NR+1)/2)] : -1)}'; }
+
+line() {
+  local label=$1 key=$2 unit=$3 target=$4
+  local big small
+  big=$(median "$key" "$work/ten-years.figures")
+  small=$(median "$key" "$work/default.figures")
+  awk -v l="$label" -v a="$big" -v b="$small" -v u="$unit" -v t="$target" \
+    'BEGIN { printf "  %-46s %9d %s   default document %9d %s   ratio %6.2f   target %s\n", l, a, u, b, u, (b > 0 ? a / b : 0), t }'
+}
+
+echo "the real window, ten-year document beside the default one (start: median of ${BENCH_RUNS:-3})"
+line "start to the signed-in screen" start_ms ms "<= 2 x the default document's"
+line "planning right after the start: card shown" card_first_ms ms "<= 300 ms"
+line "planning right after the start: row committed" commit_first_ms ms "<= 2500 ms"
+line "planning right after the start: longest stall" stall_first_ms ms "<= 200 ms"
+line "planning once settled: card shown" card_ms ms "<= 300 ms"
+line "planning once settled: row committed" commit_ms ms "<= 2500 ms"
+line "planning once settled: longest stall" stall_ms ms "<= 200 ms"
+line "peak memory, all processes" peak_kb kB "<= 1.5 GB"

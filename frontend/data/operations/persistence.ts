@@ -1,0 +1,18 @@
+// What the application shell learns of the store itself: what the first load
+// has to tell the user, whether the last save failed, and whether every
+// change has reached the host (asked when the window closes).
+import { ensureInitialized, settleSaves, takeStartNotice, watchSaveFailure } from "../store/store";
+
+export const persistenceOperations = {
+  /** The message about the first load ("" when there is none); answered once. */
+  async getStartNotice(): Promise<string> {
+    await ensureInitialized();
+    return takeStartNotice();
+  },
+
+  /** Calls the listener with the host's text of the failed last save ("" when it succeeded), now and at every change; answers the unsubscribe. */
+  watchSaveFailure,
+
+  /** Sends what is unsaved and waits: "" when every change is stored, else the host's text of the failure. */
+  settleSaves,
+};

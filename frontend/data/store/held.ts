@@ -1,0 +1,330 @@
+// The clinic database as the read rules give it. Each record is read once,
+// frozen, and shared by every read until a write replaces it; a write reads
+// only the records it created or changed and keeps the others as they are.
+//
+// A collection is read when it is first needed (a large document's sign-in
+// needs none of them) or, record by record, in the background. What a read
+// answers is a new object whose lists belong to the caller; the records in
+// them are frozen, so a caller that changes one in place gets a TypeError
+// instead of changing the held document behind the store's back.
+import { copySampleMedications, defaultSettings } from "../document/defaults";
+import type { Appointment, ClinicDatabase, ClinicSettings, Patient, Supplier } from "../document/model";
+import {
+  normalizeAppointment,
+  normalizeConsultation,
+  normalizeInvoice,
+  normalizeMedication,
+  normalizePatient,
+  normalizePaymentRecord,
+  normalizePurchaseOrder,
+  normalizeSettings,
+  normalizeStockMovement,
+  normalizeSupplier,
+} from "../document/normalizers";
+import { ageFromBirthDate } from "../document/rules";
+import { asRecord, compareText, deepFreeze, isJsonObject, jsonCopy, listOf, setOwn } from "../document/values";
+
+export const COLLECTION_KEYS = [
+  "patients",
+  "appointments",
+  "consultations",
+  "medications",
+  "suppliers",
+  "purchaseOrders",
+  "stockMovements",
+  "invoices",
+  "payments",
+] as const;
+export type CollectionKey = (typeof COLLECTION_KEYS)[number];
+
+const KNOWN_KEYS: ReadonlySet<string> = new Set(["settings", ...COLLECTION_KEYS]);
+
+/** The lists of the same read that some records are read with. */
+interface ReadWith {
+  patients(): readonly Patient[];
+  suppliers(): readonly Supplier[];
+}
+
+interface ReadRule {
+  read(raw: unknown, lists: ReadWith): object;
+  /** The text the collection is sorted by (stable), when it is sorted. */
+  sortKey?: (record: never) => string;
+  descending?: boolean;
+}
+
+const byDate = (record: { date: string }) => record.date;
+const RULES: Record<CollectionKey, ReadRule> = {
+  patients: { read: (raw) => normalizePatient(raw) },
+  appointments: {
+    read: (raw, lists) => normalizeAppointment(raw, lists.patients()),
+    sortKey: (appointment: Appointment) => `${appointment.date} ${appointment.heure}`,
+  },
+  consultations: { read: (raw, lists) => normalizeConsultation(raw, lists.patients()), sortKey: byDate, descending: true },
+  medications: { read: (raw) => normalizeMedication(raw) },
+  suppliers: { read: (raw) => normalizeSupplier(raw) },
+  purchaseOrders: { read: (raw, lists) => normalizePurchaseOrder(raw, lists.suppliers()), sortKey: byDate, descending: true },
+  stockMovements: { read: (raw) => normalizeStockMovement(raw), sortKey: byDate, descending: true },
+  invoices: { read: (raw) => normalizeInvoice(raw), sortKey: byDate, descending: true },
+  payments: { read: (raw) => normalizePaymentRecord(raw), sortKey: (record: { dateCreation: string }) => record.dateCreation, descending: true },
+};
+
+// Every record a read rule made, by collection: a write keeps these as they are.
+const READ_RECORDS = Object.fromEntries(COLLECTION_KEYS.map((key) => [key, new WeakSet<object>()])) as Record<
+  CollectionKey,
+  WeakSet<object>
+>;
+
+function admit(key: CollectionKey, record: object): object {
+  deepFreeze(record);
+  READ_RECORDS[key].add(record);
+  return record;
+}
+
+/** A stored record as the read rules give it. */
+const readRecord = (key: CollectionKey, raw: unknown, lists: ReadWith): object => admit(key, RULES[key].read(raw, lists));
+
+/**
+ * A record as a read of its saved text gives it: the read rules applied until
+ * they change nothing more. A medication stored without any category reads
+ * its default category first, and takes it as its type at the next read.
+ */
+function settledRecord(key: CollectionKey, raw: unknown, lists: ReadWith): object {
+  let record = RULES[key].read(raw, lists);
+  let text = JSON.stringify(record);
+  for (let pass = 0; pass < 3; pass++) {
+    const again = RULES[key].read(JSON.parse(text), lists);
+    const againText = JSON.stringify(again);
+    if (againText === text) break;
+    record = again;
+    text = againText;
+  }
+  return admit(key, record);
+}
+
+/** The records in the collection's order: already so (as stored by this version) or stably sorted. */
+function inReadOrder(key: CollectionKey, records: object[]): object[] {
+  const { sortKey, descending } = RULES[key];
+  if (!sortKey) return records;
+  const keyOf = sortKey as (record: object) => string;
+  const sign = descending ? -1 : 1;
+  for (let i = 1; i < records.length; i++) {
+    if (sign * compareText(keyOf(records[i - 1]!), keyOf(records[i]!)) > 0) {
+      return records.sort((a, b) => sign * compareText(keyOf(a), keyOf(b)));
+    }
+  }
+  return records;
+}
+
+/**
+ * One collection: read records, or the stored ones still to read. A list not
+ * read yet is saved as it was stored: a read of that text gives the records
+ * the list would give (medications excepted, see settledRecord), so a
+ * collection nobody needs is never read at all.
+ */
+export class HeldList {
+  private constructor(
+    private readonly key: CollectionKey,
+    private done: readonly object[] | undefined,
+    private stored: { raw: unknown[]; lists: ReadWith } | undefined,
+  ) {}
+
+  static stored(key: CollectionKey, raw: unknown[], lists: ReadWith): HeldList {
+    return new HeldList(key, undefined, { raw, lists });
+  }
+
+  static read(key: CollectionKey, records: readonly object[]): HeldList {
+    return new HeldList(key, records, undefined);
+  }
+
+  get complete(): boolean {
+    return this.stored === undefined;
+  }
+
+  /** The stored records while the list is not read, as a save sends them. */
+  get unread(): readonly unknown[] | undefined {
+    return this.key === "medications" ? undefined : this.stored?.raw;
+  }
+
+  /** Every record, read now if they were not yet. Never handed out: callers get copies. */
+  records(): readonly object[] {
+    if (this.stored) {
+      const { raw, lists } = this.stored;
+      // Medications are few, and the one rule that can read a saved record anew.
+      const read = this.key === "medications" ? settledRecord : readRecord;
+      this.done = inReadOrder(
+        this.key,
+        raw.map((record) => read(this.key, record, lists)),
+      );
+      this.stored = undefined;
+    }
+    return this.done!;
+  }
+
+  /** The list as it is held, as a save sends it. */
+  heldForm(): unknown[] {
+    return (this.unread ?? this.records()).slice();
+  }
+}
+
+export interface HeldDatabase {
+  readonly settings: ClinicSettings;
+  readonly lists: Readonly<Record<CollectionKey, HeldList>>;
+  /** Keys this version does not know, carried along untouched after the ten. */
+  readonly extras: readonly (readonly [string, unknown])[];
+  /** The local day whose ages the records hold. */
+  readonly day: string;
+}
+
+/** The local calendar day, by which ages count. */
+export function localDay(): string {
+  const today = new Date();
+  return `${today.getFullYear()}-${today.getMonth() + 1}-${today.getDate()}`;
+}
+
+const readWith = (lists: Readonly<Record<CollectionKey, HeldList>>): ReadWith => ({
+  patients: () => lists.patients.records() as readonly Patient[],
+  suppliers: () => lists.suppliers.records() as readonly Supplier[],
+});
+
+const readSettingsOf = (source: unknown): ClinicSettings =>
+  deepFreeze(normalizeSettings(isJsonObject(source) ? source : defaultSettings));
+
+/** A stored database (any JSON value) and its settings source, to be read as needed. */
+export function holdStored(database: unknown, settings: unknown): HeldDatabase {
+  const raw = asRecord(database);
+  const lists = {} as Record<CollectionKey, HeldList>;
+  const context = readWith(lists);
+  for (const key of COLLECTION_KEYS) lists[key] = HeldList.stored(key, listOf(raw[key]), context);
+  const extras = Object.keys(raw)
+    .filter((key) => !KNOWN_KEYS.has(key))
+    .map((key) => [key, deepFreeze(raw[key])] as const);
+  return { settings: readSettingsOf(settings), lists, extras, day: localDay() };
+}
+
+// The held database each read answer was made from.
+const ANSWERS = new WeakMap<object, HeldDatabase>();
+
+const setData = (target: object, key: string, value: unknown) =>
+  Object.defineProperty(target, key, { value, writable: true, enumerable: true, configurable: true });
+
+/** The list a read answers: a copy, and the samples while no medication is stored. */
+function answerList(held: HeldDatabase, key: CollectionKey): object[] {
+  const records = held.lists[key].records();
+  if (key === "medications" && records.length === 0) return copySampleMedications().map(deepFreeze);
+  return records.slice();
+}
+
+/**
+ * A read answer: a new database object whose lists are copied when first
+ * looked at, so an operation pays only for the collections it touches.
+ */
+export function answerOf(held: HeldDatabase): ClinicDatabase {
+  const answer: Record<string, unknown> = { settings: held.settings };
+  for (const key of COLLECTION_KEYS) {
+    Object.defineProperty(answer, key, {
+      enumerable: true,
+      configurable: true,
+      get() {
+        const list = answerList(held, key);
+        setData(answer, key, list);
+        return list;
+      },
+      set(value: unknown) {
+        setData(answer, key, value);
+      },
+    });
+  }
+  for (const [key, value] of held.extras) setOwn(answer, key, value);
+  ANSWERS.set(answer, held);
+  return answer as unknown as ClinicDatabase;
+}
+
+/** A collection of a read answer that the caller has neither looked at nor replaced. */
+function untouched(db: object, key: CollectionKey): boolean {
+  return Object.getOwnPropertyDescriptor(db, key)?.get !== undefined;
+}
+
+/** True when the list holds exactly the records of the held list, in order. */
+function sameRecords(given: readonly unknown[], held: HeldList): boolean {
+  if (!held.complete) return false;
+  const records = held.records();
+  if (given.length !== records.length) return false;
+  for (let i = 0; i < given.length; i++) if (given[i] !== records[i]) return false;
+  return true;
+}
+
+/**
+ * The held database after a write of `db` over `current`: the records that
+ * the read rules made stay as they are; new and changed ones are read as a
+ * read of the saved text would read them. Collections of a read answer that
+ * the caller did not touch are kept whole.
+ */
+export function heldAfterWrite(db: ClinicDatabase, current: HeldDatabase): HeldDatabase {
+  const given = db as unknown as Record<string, unknown>;
+  const source = ANSWERS.get(db) ?? current;
+  const lists = {} as Record<CollectionKey, HeldList>;
+  const context = readWith(lists);
+  // Patients and suppliers come first in the order of keys: the lists after them are read with them.
+  for (const key of COLLECTION_KEYS) {
+    const before = source.lists[key];
+    if (ANSWERS.has(db) && untouched(db, key)) {
+      // A read answers the samples while no medication is stored; the next write stores them.
+      const samples = key === "medications" && before.records().length === 0;
+      lists[key] = samples ? writtenList(key, copySampleMedications(), context) : before;
+      continue;
+    }
+    const records = listOf(given[key]);
+    lists[key] = sameRecords(records, before) ? before : writtenList(key, records, context);
+  }
+  const settings = given.settings === source.settings ? source.settings : readSettingsOf(jsonCopy(given.settings));
+  const extras: (readonly [string, unknown])[] = [];
+  for (const key of Object.keys(given)) {
+    if (KNOWN_KEYS.has(key)) continue;
+    const kept = source.extras.find(([name, value]) => name === key && value === given[key]);
+    if (kept) extras.push(kept);
+    else {
+      // A value JSON cannot hold leaves the key out, as the saved text would.
+      const text = JSON.stringify(given[key]);
+      if (text !== undefined) extras.push([key, deepFreeze(JSON.parse(text))]);
+    }
+  }
+  return { settings, lists, extras, day: current.day };
+}
+
+function writtenList(key: CollectionKey, records: readonly unknown[], context: ReadWith): HeldList {
+  const read = READ_RECORDS[key];
+  const out = records.map((record) =>
+    typeof record === "object" && record !== null && read.has(record) ? record : settledRecord(key, jsonCopy(record), context),
+  );
+  return HeldList.read(key, inReadOrder(key, out));
+}
+
+/** The held database as one plain value, each list in its held form: what a save sends. */
+export function plainOf(held: HeldDatabase): ClinicDatabase {
+  const db: Record<string, unknown> = { settings: held.settings };
+  for (const key of COLLECTION_KEYS) db[key] = held.lists[key].heldForm();
+  for (const [key, value] of held.extras) setOwn(db, key, value);
+  return db as unknown as ClinicDatabase;
+}
+
+/** Ages follow the birth date at every read: a held document read on an earlier day has its ages made anew. */
+export function heldOnDay(held: HeldDatabase, day: string): HeldDatabase {
+  if (held.day === day) return held;
+  const lists = { ...held.lists };
+  for (const key of ["patients", "consultations"] as const) {
+    // Records still to read will be read with today's ages.
+    if (!held.lists[key].complete) continue;
+    const records = held.lists[key].records() as readonly { age: number; dateNaissance?: string }[];
+    let changed = false;
+    const aged = records.map((record) => {
+      const age = record.dateNaissance ? ageFromBirthDate(record.dateNaissance) : record.age;
+      if (age === record.age) return record;
+      changed = true;
+      const copy = deepFreeze({ ...record, age });
+      READ_RECORDS[key].add(copy);
+      return copy;
+    });
+    if (changed) lists[key] = HeldList.read(key, aged);
+  }
+  return { ...held, lists, day };
+}

@@ -1,0 +1,60 @@
+// The saved text reuses the text of runs of records it wrote before; it must
+// stay, byte for byte, JSON.stringify of the state, whatever the writes did
+// to the collections in between.
+import { describe, expect, it } from "vitest";
+import type { ClinicDatabase, StockMovement } from "../document/model";
+import { answerOf, heldAfterWrite, holdStored, plainOf, type HeldDatabase } from "./held";
+import { stateText } from "./serialize";
+
+const movement = (i: number, date = `2024-01-${String(1 + (i % 28)).padStart(2, "0")}`): StockMovement => ({
+  id: `mv${i}`,
+  medicationId: "m1",
+  medicationNom: i % 7 === 0 ? "Sirop « été » \u2028 🌿" : "Paracétamol",
+  date,
+  type: "SORTIE",
+  quantite: i,
+  stockApres: 0,
+  source: "Consultation",
+});
+
+const USERS = [{ id: "u1", username: "soa" }];
+const expected = (held: HeldDatabase) => JSON.stringify({ db: plainOf(held), users: USERS, session: "u1" });
+
+type Change = (db: ClinicDatabase) => void;
+const CHANGES: [string, Change][] = [
+  ["nothing", () => {}],
+  ["one record put first", (db) => void (db.stockMovements = [movement(9000, "2024-02-01"), ...db.stockMovements])],
+  ["one record in the middle changed", (db) => void (db.stockMovements = db.stockMovements.map((m, i) => (i === 700 ? { ...m, quantite: -5 } : m)))],
+  ["one record removed", (db) => void (db.stockMovements = db.stockMovements.filter((_, i) => i !== 1200))],
+  ["one record appended", (db) => void (db.stockMovements = [...db.stockMovements, movement(9001, "2023-12-31")])],
+  ["a record that moves in the order", (db) => void (db.stockMovements = [...db.stockMovements.slice(1), { ...db.stockMovements[0]!, date: "2023-01-01" }])],
+  ["the list reversed", (db) => void (db.stockMovements = [...db.stockMovements].reverse().map((m) => ({ ...m, date: "2024-03-03" })))],
+  ["another collection, and an unknown key", (db) => {
+    db.appointments = [{ id: "a1", patientNom: "Rabe", date: "2024-05-05", heure: "08:00", type: "premier" }];
+    (db as unknown as Record<string, unknown>).zPlus = { n: [1, 2] };
+  }],
+  ["every record removed", (db) => void (db.stockMovements = [])],
+];
+
+describe("the saved text", () => {
+  it("is JSON.stringify of the state after every kind of change, one after the other", async () => {
+    let held = holdStored({ stockMovements: Array.from({ length: 2500 }, (_, i) => movement(i)), zAvant: "x" }, undefined);
+    expect(await stateText(held, USERS, "u1")).toBe(expected(held));
+    for (const [name, change] of CHANGES) {
+      const db = answerOf(held);
+      change(db);
+      held = heldAfterWrite(db, held);
+      expect(await stateText(held, USERS, "u1"), name).toBe(expected(held));
+    }
+  });
+
+  it("of two versions built side by side are each their own", async () => {
+    const first = holdStored({ stockMovements: Array.from({ length: 1500 }, (_, i) => movement(i)) }, undefined);
+    const db = answerOf(first);
+    db.stockMovements = [movement(5000, "2025-01-01"), ...db.stockMovements];
+    const second = heldAfterWrite(db, first);
+    const [a, b] = await Promise.all([stateText(first, [], null), stateText(second, [], null)]);
+    expect(a).toBe(JSON.stringify({ db: plainOf(first), users: [], session: null }));
+    expect(b).toBe(JSON.stringify({ db: plainOf(second), users: [], session: null }));
+  });
+});

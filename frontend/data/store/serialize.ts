@@ -1,0 +1,121 @@
+// The saved text of the held state, byte for byte JSON.stringify of
+// { db, users, session }, built so that a save after a change pays for what
+// changed, not for a stringify of the whole document.
+//
+// Each collection's text is kept as chunks: runs of consecutive records with
+// their JSON texts joined. Records never change (a change is a new record),
+// so a run of records found again, in the same order, in the next version of
+// the collection keeps its text; only new records, and the rest of a run that
+// lost or changed one, are written again. A collection that did not change at
+// all keeps every chunk. The work runs in slices.
+import { COLLECTION_KEYS, type CollectionKey, type HeldDatabase, type HeldList } from "./held";
+import { nextTask, now, sliceDeadline } from "./slices";
+
+const CHUNK_RECORDS = 512;
+
+interface Chunk {
+  readonly records: readonly unknown[];
+  /** The records' JSON texts joined by ",". */
+  readonly text: string;
+}
+
+interface Built {
+  readonly list: HeldList;
+  /** Built from its stored records, before the list was read. */
+  readonly unread: boolean;
+  readonly chunks: readonly Chunk[];
+  /** Each chunk by its first record. */
+  readonly byFirst: ReadonlyMap<unknown, Chunk>;
+}
+
+// The chunks of the version of each collection whose text was built last.
+const lastBuilt = new Map<CollectionKey, Built>();
+
+/** True when the run of records at `start` is the chunk's, in order. */
+function startsWith(records: readonly unknown[], start: number, chunk: Chunk): boolean {
+  const run = chunk.records;
+  if (start + run.length > records.length) return false;
+  for (let i = 0; i < run.length; i++) if (records[start + i] !== run[i]) return false;
+  return true;
+}
+
+/** Writes the records' texts into new chunks, a slice at a time. */
+async function writeChunks(records: readonly unknown[], into: Chunk[]): Promise<void> {
+  let deadline = sliceDeadline();
+  for (let start = 0; start < records.length; start += CHUNK_RECORDS) {
+    const run = records.slice(start, start + CHUNK_RECORDS);
+    into.push({ records: run, text: run.map((record) => JSON.stringify(record)).join(",") });
+    if (now() >= deadline) {
+      await nextTask();
+      deadline = sliceDeadline();
+    }
+  }
+}
+
+/** Small neighbouring chunks (records added one save at a time) joined into one. */
+function merged(chunks: readonly Chunk[]): Chunk[] {
+  const out: Chunk[] = [];
+  for (const chunk of chunks) {
+    const previous = out.at(-1);
+    if (previous && previous.records.length + chunk.records.length <= CHUNK_RECORDS / 4) {
+      out[out.length - 1] = { records: [...previous.records, ...chunk.records], text: `${previous.text},${chunk.text}` };
+    } else out.push(chunk);
+  }
+  return out;
+}
+
+// A collection's text being written (for the save, or ahead of it), so that it is written once.
+const building = new WeakMap<HeldList, Promise<readonly Chunk[]>>();
+
+function chunksOf(key: CollectionKey, list: HeldList): Promise<readonly Chunk[]> {
+  const before = lastBuilt.get(key);
+  if (before?.list === list && before.unread === (list.unread !== undefined)) return Promise.resolve(before.chunks);
+  let pending = building.get(list);
+  if (!pending) {
+    pending = buildChunks(key, list, before);
+    building.set(list, pending);
+  }
+  return pending;
+}
+
+async function buildChunks(key: CollectionKey, list: HeldList, before: Built | undefined): Promise<readonly Chunk[]> {
+  // A list nobody has read is sent as it was stored: it is not read for a save.
+  const unread = list.unread;
+  const records = unread ?? list.records();
+  const chunks: Chunk[] = [];
+  let fresh: unknown[] = [];
+  let deadline = sliceDeadline();
+  for (let i = 0; i < records.length; ) {
+    const kept = before?.byFirst.get(records[i]);
+    if (kept && startsWith(records, i, kept)) {
+      await writeChunks(fresh, chunks);
+      fresh = [];
+      chunks.push(kept);
+      i += kept.records.length;
+    } else fresh.push(records[i++]);
+    if (now() >= deadline) {
+      await nextTask();
+      deadline = sliceDeadline();
+    }
+  }
+  await writeChunks(fresh, chunks);
+  const built = merged(chunks);
+  lastBuilt.set(key, { list, unread: unread !== undefined, chunks: built, byFirst: new Map(built.map((chunk) => [chunk.records[0], chunk])) });
+  return built;
+}
+
+async function listText(key: CollectionKey, list: HeldList): Promise<string> {
+  const chunks = await chunksOf(key, list);
+  // Concatenation, not a join: the engine keeps the parts as they are until the text is read.
+  let text = "[";
+  for (let i = 0; i < chunks.length; i++) text += i === 0 ? chunks[i]!.text : `,${chunks[i]!.text}`;
+  return `${text}]`;
+}
+
+/** The compact JSON text of the state, built in slices. */
+export async function stateText(held: HeldDatabase, users: unknown, session: unknown): Promise<string> {
+  let text = `{"db":{"settings":${JSON.stringify(held.settings)}`;
+  for (const key of COLLECTION_KEYS) text += `,"${key}":${await listText(key, held.lists[key])}`;
+  for (const [key, value] of held.extras) text += `,${JSON.stringify(key)}:${JSON.stringify(value)}`;
+  return `${text}},"users":${JSON.stringify(users)},"session":${JSON.stringify(session)}}`;
+}

@@ -1,0 +1,156 @@
+// Nothing lost, nothing silent, in the real window: a data folder the host
+// cannot write shows the save warning and the close says so before it offers
+// the copy; a stored document the page cannot read is kept, and copied,
+// before the page starts afresh.
+#include <gtest/gtest.h>
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <regex>
+
+#include "close_guard/close_guard.h"
+#include "e2e/harness.h"
+#include "e2e/ui_steps.h"
+#include "state/statements.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using shell::MessageAnswer;
+using test_support::Db;
+using namespace e2e::steps;
+
+const std::string signed_in =
+    R"({"db":{"patients":[]},"users":[{"id":"u1","nomComplet":"Dr Rasoa Hery","username":"rasoa","passwordHash":"x",)"
+    R"("question1":"q1","answer1Hash":"x","question2":"q2","answer2Hash":"x","createdAt":"2024-01-01"}],"session":"u1"})";
+const std::string readonly_failure = "Sauvegarde SQLite impossible: attempt to write a readonly database";
+
+// The state database of the app, holding `document`, before the app starts.
+void store_before_start(e2e::Harness& app, const std::string& document) {
+  fs::create_directories(app.data_dir());
+  Db db(database(app));
+  db.exec(std::string(state::sql::create_table));
+  db.store_state(document);
+}
+
+// Makes a folder read-only for this test process: by its modes for an
+// ordinary user; for root, whom modes do not stop, by a read-only bind mount
+// in a mount namespace of the test's own (gone with the process, and undone
+// here first, so that the folder can be removed).
+class ReadOnlyFolder {
+ public:
+  explicit ReadOnlyFolder(fs::path folder) : folder_(std::move(folder)) {
+    if (geteuid() != 0) {
+      for (const auto& entry : fs::directory_iterator(folder_)) chmod(entry.path().c_str(), 0444);
+      chmod(folder_.c_str(), 0555);
+      moded_ = true;
+      return;
+    }
+    if (unshare(CLONE_NEWNS) != 0) {
+      fail("unshare");
+      return;
+    }
+    // Nothing mounted here may reach the machine's own namespace.
+    if (mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) {
+      fail("mount --make-rprivate");
+      return;
+    }
+    if (mount(folder_.c_str(), folder_.c_str(), nullptr, MS_BIND, nullptr) != 0) {
+      fail("mount --bind");
+      return;
+    }
+    mounted_ = true;
+    if (mount(nullptr, folder_.c_str(), nullptr, MS_BIND | MS_REMOUNT | MS_RDONLY, nullptr) != 0)
+      fail("mount -o remount,ro");
+  }
+  ~ReadOnlyFolder() {
+    if (mounted_) umount2(folder_.c_str(), MNT_DETACH);
+    if (moded_) {
+      chmod(folder_.c_str(), 0755);
+      for (const auto& entry : fs::directory_iterator(folder_)) chmod(entry.path().c_str(), 0644);
+    }
+  }
+  ReadOnlyFolder(const ReadOnlyFolder&) = delete;
+  ReadOnlyFolder& operator=(const ReadOnlyFolder&) = delete;
+
+  // Why the folder could not be made read-only ("" when it is).
+  const std::string& why_not() const { return why_not_; }
+
+ private:
+  void fail(const char* step) { why_not_ = std::string(step) + ": " + std::strerror(errno); }
+
+  fs::path folder_;
+  bool mounted_ = false;
+  bool moded_ = false;
+  std::string why_not_;
+};
+
+// Plans a first appointment through the form, as the appointments screen takes it.
+void plan_appointment(e2e::Harness& app, const std::string& patient) {
+  click_button(app, "PLANIFIER");
+  ASSERT_TRUE(app.wait_for("document.querySelector('input[name=patientNom]')"));
+  auto submitted = app.js("const input = document.querySelector('input[name=patientNom]');\n"
+                          "input.value = " + e2e::js_string(patient) + ";\n"
+                          "input.form.requestSubmit();\n"
+                          "return 'submitted';");
+  ASSERT_TRUE(submitted.ok()) << submitted.error();
+}
+
+TEST(StoreE2e, AReadOnlyDataFolderShowsTheSaveWarningAndTheCloseSaysSoBeforeTheCopy) {
+  e2e::Harness app;
+  store_before_start(app, signed_in);
+  ReadOnlyFolder read_only(app.data_dir());
+  if (!read_only.why_not().empty()) GTEST_SKIP() << "cannot make the data folder read-only: " << read_only.why_not();
+
+  app.start();
+  ASSERT_TRUE(shows(app, "Déconnexion", 15s)) << page_text(app);
+  plan_appointment(app, "Rabe Soa");
+  if (HasFatalFailure()) return;
+  EXPECT_TRUE(shows(app, "Rabe Soa", 15s)) << page_text(app);
+  const std::string warning = "Les dernières modifications ne sont pas enregistrées : " + readonly_failure;
+  ASSERT_TRUE(app.wait_for("document.querySelector('[role=alert]')?.textContent.includes(" + e2e::js_string(warning) + ")", 15s))
+      << page_text(app);
+  EXPECT_EQ(stored(database(app)), signed_in);
+
+  // Closing: the page settles its saves (the retry fails too) and the user is told before the copy is offered.
+  app.dialogs().answer_message(MessageAnswer::Ok);
+  app.dialogs().answer_message(MessageAnswer::Cancel);
+  app.request_close();
+  ASSERT_TRUE(app.wait_closed(40s));
+  const auto calls = app.dialogs().calls();
+  ASSERT_EQ(calls.size(), 2u);
+  EXPECT_EQ(calls[0].text, close_guard::unsaved_text(readonly_failure));
+  EXPECT_EQ(calls[1].text, "sauvegarde des modifications avant fermeture");
+  EXPECT_EQ(stored(database(app)), signed_in);
+}
+
+TEST(StoreE2e, AnUnreadableStoredDocumentIsKeptAndCopiedBeforeThePageStartsAfresh) {
+  e2e::Harness app;
+  const std::string unreadable = R"({"db":{"patients":[{"id":"p1","nom":"Rako)";  // a save cut short
+  store_before_start(app, unreadable);
+  app.start();
+  ASSERT_TRUE(shows(app, "Les données enregistrées du cabinet sont illisibles", 15s)) << page_text(app);
+
+  std::vector<fs::path> copies;
+  for (const auto& entry : fs::directory_iterator(app.data_dir()))
+    if (std::regex_match(entry.path().filename().string(), std::regex(R"(tessaroune-illisible-.*\.sqlite3)")))
+      copies.push_back(entry.path());
+  ASSERT_EQ(copies.size(), 1u);
+  EXPECT_EQ(Db(copies[0]).text("SELECT value FROM app_state WHERE key = 'state'"), unreadable);
+  EXPECT_TRUE(shows(app, copies[0].string())) << page_text(app);
+
+  // Nothing is written over it until the first change.
+  ASSERT_EQ(*app.js("return await window.__TESSAROUNE_PAGE__.settleSaves();"), "");
+  EXPECT_EQ(stored(database(app)), unreadable);
+  create_account(app);
+  if (HasFatalFailure()) return;
+  EXPECT_FALSE(wait_stored(app, [](const std::string& d) { return d.find("rasoa") != std::string::npos; }).empty());
+  EXPECT_EQ(Db(copies[0]).text("SELECT value FROM app_state WHERE key = 'state'"), unreadable);
+}
+
+}  // namespace
