@@ -1,16 +1,8 @@
-import { afterAll, beforeAll, expect, test } from "vitest";
-import type { Browser, Page } from "playwright-core";
-import { launchChromium, openSignedIn } from "./browser";
+import { expect, test } from "vitest";
+import type { Page } from "playwright-core";
+import { DB_KEY, sharedBrowser, openSignedIn } from "./browser";
 
-const DB_KEY = "tessaroune_db_v3_offline";
-
-let browser: Browser;
-beforeAll(async () => {
-  browser = await launchChromium();
-});
-afterAll(async () => {
-  await browser?.close();
-});
+const browser = sharedBrowser();
 
 interface SeedAppointment {
   id: string;
@@ -20,7 +12,7 @@ interface SeedAppointment {
   type: "premier" | "suivi";
 }
 
-const signedInAt = (path: string, appointments: SeedAppointment[]) => openSignedIn(browser, path, { appointments, consultations: [] });
+const signedInAt = (path: string, appointments: SeedAppointment[]) => openSignedIn(browser(), path, { appointments, consultations: [] });
 
 async function storedAppointments(page: Page): Promise<SeedAppointment[]> {
   return page.evaluate((key) => JSON.parse(localStorage.getItem(key) ?? "{}").appointments ?? [], DB_KEY);

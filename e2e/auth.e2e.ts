@@ -1,15 +1,9 @@
-import { afterAll, beforeAll, expect, test } from "vitest";
-import type { Browser, Page } from "playwright-core";
-import { baseUrl, launchChromium, openPage } from "./browser";
+import { expect, test } from "vitest";
+import type { Page } from "playwright-core";
+import { baseUrl, sharedBrowser, openPage } from "./browser";
 import { OLDER_ACCOUNT } from "./accounts";
 
-let browser: Browser;
-beforeAll(async () => {
-  browser = await launchChromium();
-});
-afterAll(async () => {
-  await browser?.close();
-});
+const browser = sharedBrowser();
 
 const ACCOUNT = {
   nomComplet: "Rivo Andrianina",
@@ -48,7 +42,7 @@ async function signOut(page: Page) {
 }
 
 test("an account's whole life: create, reload, sign out, sign in, recover", async () => {
-  const { context, page } = await openPage(browser, "/");
+  const { context, page } = await openPage(browser(), "/");
   await page.getByRole("heading", { name: "Création de compte" }).waitFor();
   expect(await tabs(page)).toEqual(["Créer compte"]);
 
@@ -91,7 +85,7 @@ test("an account's whole life: create, reload, sign out, sign in, recover", asyn
 });
 
 test("an older account signs in, and is stored anew", async () => {
-  const { context, page } = await openPage(browser, "/");
+  const { context, page } = await openPage(browser(), "/");
   const legacy = OLDER_ACCOUNT;
   await page.evaluate((users) => localStorage.setItem("tessaroune_users_v1", users), JSON.stringify([legacy]));
   await page.reload();
@@ -105,7 +99,7 @@ test("an older account signs in, and is stored anew", async () => {
 });
 
 test("the bare root is replaced by the appointments; a deep address survives the sign-in form", async () => {
-  const { context, page } = await openPage(browser, "/patients");
+  const { context, page } = await openPage(browser(), "/patients");
   await register(page);
   await expect.poll(() => new URL(page.url()).pathname).toBe("/patients");
   expect(await page.getByRole("link", { name: "Patients" }).getAttribute("aria-current")).toBe("page");

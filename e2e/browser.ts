@@ -1,7 +1,11 @@
 import type { Browser, BrowserContext, Page } from "playwright-core";
-import { inject } from "vitest";
+import { afterAll, beforeAll, inject } from "vitest";
+import { launchChromium } from "./chromium";
 
-export { launchChromium } from "./chromium";
+export { launchChromium };
+
+/** Where the page keeps the clinic data in browser storage. */
+export const DB_KEY = "tessaroune_db_v3_offline";
 
 export const baseUrl = (): string => inject("baseUrl");
 
@@ -37,13 +41,25 @@ export async function openPage(
  */
 export async function openSignedIn(browser: Browser, path: string, db?: object) {
   const opened = await openPage(browser, "/");
-  await opened.page.evaluate((database) => {
+  await opened.page.evaluate(([database, key]) => {
     localStorage.setItem("tessaroune_users_v1", JSON.stringify([{ id: "u1", nomComplet: "Hanta Rabe", username: "hanta" }]));
     localStorage.setItem("tessaroune_current_user_v1", "u1");
-    if (database) localStorage.setItem("tessaroune_db_v3_offline", database);
-  }, db && JSON.stringify(db));
+    if (database) localStorage.setItem(key, database);
+  }, [db && JSON.stringify(db), DB_KEY] as const);
   await opened.page.goto(baseUrl() + path);
   return opened;
+}
+
+/** One Chromium for a test file: launched before its tests, closed after them. */
+export function sharedBrowser(): () => Browser {
+  let browser: Browser | undefined;
+  beforeAll(async () => {
+    browser = await launchChromium();
+  });
+  afterAll(async () => {
+    await browser?.close();
+  });
+  return () => browser!;
 }
 
 /** What the content security policy has refused in the page so far. */

@@ -1,16 +1,8 @@
-import { afterAll, beforeAll, expect, test } from "vitest";
-import type { Browser, Page } from "playwright-core";
-import { launchChromium, openSignedIn } from "./browser";
+import { expect, test } from "vitest";
+import type { Page } from "playwright-core";
+import { DB_KEY, sharedBrowser, openSignedIn } from "./browser";
 
-const DB_KEY = "tessaroune_db_v3_offline";
-
-let browser: Browser;
-beforeAll(async () => {
-  browser = await launchChromium();
-});
-afterAll(async () => {
-  await browser?.close();
-});
+const browser = sharedBrowser();
 
 const todayUtc = () => new Date().toISOString().slice(0, 10);
 
@@ -47,7 +39,7 @@ async function giveMedication(page: Page, id: string, quantity: string, dosage: 
 }
 
 test("the main road from a first-appointment card, then the follow-up visit pre-filled", async () => {
-  const { context, page } = await openSignedIn(browser, "/appointments", DB);
+  const { context, page } = await openSignedIn(browser(), "/appointments", DB);
   await consultFromCard(page, "Rendez-vous", "Rakoto Jean");
   expect(await named(page, "patientNom").inputValue()).toBe("Rakoto Jean");
   expect(await named(page, "patientNom").evaluate((el) => el === document.activeElement)).toBe(true);
@@ -129,7 +121,7 @@ test("the main road from a first-appointment card, then the follow-up visit pre-
 });
 
 test("a stock line the stored stock refuses keeps the form open with everything typed", async () => {
-  const { context, page } = await openSignedIn(browser, "/appointments", DB);
+  const { context, page } = await openSignedIn(browser(), "/appointments", DB);
   await consultFromCard(page, "Rendez-vous", "Rakoto Jean");
   await named(page, "age").fill("34");
   await named(page, "adresse").fill("Ivandry");

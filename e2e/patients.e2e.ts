@@ -2,9 +2,7 @@ import { afterAll, beforeAll, expect, test } from "vitest";
 import type { Browser, Page } from "playwright-core";
 import { ClinicApi } from "../frontend/data/clinicApi";
 import { readDatabase } from "../frontend/data/store/database";
-import { launchChromium, openSignedIn } from "./browser";
-
-const DB_KEY = "tessaroune_db_v3_offline";
+import { DB_KEY, launchChromium, openSignedIn } from "./browser";
 
 let browser: Browser;
 let registered: object;

@@ -1,22 +1,15 @@
-import { afterAll, beforeAll, expect, test } from "vitest";
-import type { Browser } from "playwright-core";
+import { expect, test } from "vitest";
 import { CONTENT_SECURITY_POLICY } from "./static-server";
-import { launchChromium, openSignedIn, policyViolations } from "./browser";
+import { sharedBrowser, openSignedIn, policyViolations } from "./browser";
 
-let browser: Browser;
-beforeAll(async () => {
-  browser = await launchChromium();
-});
-afterAll(async () => {
-  await browser?.close();
-});
+const browser = sharedBrowser();
 
 // One red pixel.
 const LOGO = "data:image/png;base64,iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mP8z8DwHwAFBQIAX8jx0gAAAABJRU5ErkJggg==";
 
 test("every screen works under the page's policy: nothing refused, the logo drawn", async () => {
   const today = new Date().toISOString().slice(0, 10);
-  const { context, page } = await openSignedIn(browser, "/appointments", {
+  const { context, page } = await openSignedIn(browser(), "/appointments", {
     settings: { cabinetNom: "Cabinet Fanantenana", logo: LOGO },
     appointments: [{ id: "a1", patientNom: "Rakoto Jean", date: today, heure: "09:00", type: "premier" }],
   });

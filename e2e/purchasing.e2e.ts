@@ -1,17 +1,9 @@
-import { afterAll, beforeAll, expect, test } from "vitest";
-import type { Browser, Page } from "playwright-core";
+import { expect, test } from "vitest";
+import type { Page } from "playwright-core";
 import { AMOXICILLIN } from "../frontend/screens/purchasing.testkit";
-import { launchChromium, openSignedIn } from "./browser";
+import { DB_KEY, sharedBrowser, openSignedIn } from "./browser";
 
-const DB_KEY = "tessaroune_db_v3_offline";
-
-let browser: Browser;
-beforeAll(async () => {
-  browser = await launchChromium();
-});
-afterAll(async () => {
-  await browser?.close();
-});
+const browser = sharedBrowser();
 
 const SUPPLIER = { id: "f-pl", nom: "Pharmalux", dateCreation: "2025-01-02" };
 
@@ -34,7 +26,7 @@ async function fill(page: Page, values: Record<string, string>) {
 }
 
 test("a supplier created, an order of two lines written and received: the stock screen shows the units and the new medication", async () => {
-  const { context, page } = await openSignedIn(browser, "/suppliers", { medications: [AMOXICILLIN], suppliers: [], purchaseOrders: [] });
+  const { context, page } = await openSignedIn(browser(), "/suppliers", { medications: [AMOXICILLIN], suppliers: [], purchaseOrders: [] });
   await page.getByText("Aucun fournisseur trouvé.").waitFor();
   await page.getByRole("button", { name: "NOUVEAU FOURNISSEUR" }).click();
   await fill(page, { nom: "  Bema Distribution ", telephone: "032 11 222 33", adresse: "Antsirabe" });
@@ -133,7 +125,7 @@ test("a supplier created, an order of two lines written and received: the stock 
 });
 
 test("Enter in the line editor submits the whole order; the page's own checks stop what they cover", async () => {
-  const { context, page } = await openSignedIn(browser, "/purchase-orders", {
+  const { context, page } = await openSignedIn(browser(), "/purchase-orders", {
     medications: [AMOXICILLIN],
     suppliers: [SUPPLIER],
     purchaseOrders: [],

@@ -1,19 +1,13 @@
 import { readFile } from "node:fs/promises";
-import { afterAll, beforeAll, expect, test } from "vitest";
-import type { Browser, Page } from "playwright-core";
-import { launchChromium, openSignedIn } from "./browser";
+import { expect, test } from "vitest";
+import type { Page } from "playwright-core";
+import { sharedBrowser, openSignedIn } from "./browser";
 
-let browser: Browser;
-beforeAll(async () => {
-  browser = await launchChromium();
-});
-afterAll(async () => {
-  await browser?.close();
-});
+const browser = sharedBrowser();
 
 /** A page signed in as a local account, on empty clinic data in browser storage. */
 async function signedInAt(path: string) {
-  const opened = await openSignedIn(browser, path);
+  const opened = await openSignedIn(browser(), path);
   await opened.page.getByRole("heading", { name: "Paramètres" }).waitFor();
   return opened;
 }

@@ -1,16 +1,8 @@
-import { afterAll, beforeAll, expect, test } from "vitest";
-import type { Browser, Page } from "playwright-core";
-import { launchChromium, openSignedIn } from "./browser";
+import { expect, test } from "vitest";
+import type { Page } from "playwright-core";
+import { DB_KEY, sharedBrowser, openSignedIn } from "./browser";
 
-const DB_KEY = "tessaroune_db_v3_offline";
-
-let browser: Browser;
-beforeAll(async () => {
-  browser = await launchChromium();
-});
-afterAll(async () => {
-  await browser?.close();
-});
+const browser = sharedBrowser();
 
 interface Stored {
   medications: { id: string; nom: string; stock: number }[];
@@ -29,7 +21,7 @@ const message = (page: Page) => page.locator(".important-dialog-message");
 
 /** The stock screen on an empty medication list (the read shows the two samples) and no movement. */
 async function stockScreen() {
-  const opened = await openSignedIn(browser, "/appointments", { medications: [], stockMovements: [] });
+  const opened = await openSignedIn(browser(), "/appointments", { medications: [], stockMovements: [] });
   await opened.page.getByRole("link", { name: "Stock médicaments" }).click();
   await expect.poll(() => cards(opened.page).count()).toBe(2);
   return opened;
@@ -96,7 +88,7 @@ test("the browser's own checks hold back a form with a missing type or a partial
 });
 
 test("adding 2 packages of 10 shows 20 units and the new stock before saving", async () => {
-  const { context, page } = await openSignedIn(browser, "/stock", {
+  const { context, page } = await openSignedIn(browser(), "/stock", {
     medications: [
       { id: "m10", nom: "Métronidazole 250mg", categorie: "Antibiotique", stock: 7, uniteStock: "plaquette", uniteVente: "comprimé", unitesParConditionnement: 10 },
     ],

@@ -9,7 +9,7 @@ import { Button } from "../ui/Button";
 import { DateInput } from "../ui/DateInput";
 import { failureMessage } from "../ui/failure";
 import { showAlert } from "../ui/ImportantDialog";
-import { Modal, ModalBody, ModalFooter } from "../ui/Modal";
+import { Modal, ModalBody, FormFooter } from "../ui/Modal";
 import { ScreenHeading } from "../ui/ScreenHeading";
 import { fieldLabel } from "../ui/styles";
 import { TimeInput } from "../ui/TimeInput";
@@ -103,12 +103,9 @@ export function AppointmentsScreen() {
                 </label>
               </div>
             </ModalBody>
-            <ModalFooter>
-              <Button type="button" variant="secondary" onClick={() => setFormOpen(false)}>
-                ANNULER
-              </Button>
+            <FormFooter onCancel={() => setFormOpen(false)}>
               <Button type="submit">ENREGISTRER</Button>
-            </ModalFooter>
+            </FormFooter>
           </form>
         </Modal>
       )}

@@ -13,7 +13,7 @@ import { DateInput } from "../ui/DateInput";
 import { failureMessage } from "../ui/failure";
 import { formatAriary } from "../ui/format";
 import { showAlert } from "../ui/ImportantDialog";
-import { Modal, ModalBody, ModalFooter } from "../ui/Modal";
+import { Modal, ModalBody, FormFooter } from "../ui/Modal";
 import { fieldLabel } from "../ui/styles";
 import { PLANNING_YEARS } from "../ui/years";
 import { calculatedQuantity, chooseMedication, EMPTY_EDITOR, lineFromEditor, type LineEditor } from "./orderLines";
@@ -215,12 +215,9 @@ export function PurchaseOrderForm({ suppliers, medications, onClose, onSaved }: 
             <textarea name="observations" rows={3} className="input-dark" />
           </label>
         </ModalBody>
-        <ModalFooter>
-          <Button type="button" variant="secondary" onClick={onClose}>
-            ANNULER
-          </Button>
+        <FormFooter onCancel={onClose}>
           <Button type="submit">ENREGISTRER LE BON</Button>
-        </ModalFooter>
+        </FormFooter>
       </form>
     </Modal>
   );

@@ -8,7 +8,7 @@ import type { Supplier } from "../data/document/model";
 import { Button } from "../ui/Button";
 import { failureMessage } from "../ui/failure";
 import { showAlert, showConfirm } from "../ui/ImportantDialog";
-import { Modal, ModalBody, ModalFooter } from "../ui/Modal";
+import { Modal, ModalBody, FormFooter } from "../ui/Modal";
 import { Panel } from "../ui/Panel";
 import { ScreenHeading } from "../ui/ScreenHeading";
 import { SearchField } from "../ui/SearchField";
@@ -141,12 +141,9 @@ export function SuppliersScreen() {
                 </label>
               </div>
             </ModalBody>
-            <ModalFooter>
-              <Button type="button" variant="secondary" onClick={() => setFormOpen(false)}>
-                ANNULER
-              </Button>
+            <FormFooter onCancel={() => setFormOpen(false)}>
               <Button type="submit">ENREGISTRER</Button>
-            </ModalFooter>
+            </FormFooter>
           </form>
         </Modal>
       )}

@@ -10,7 +10,7 @@ import { Button } from "../ui/Button";
 import { DateInput } from "../ui/DateInput";
 import { failureMessage } from "../ui/failure";
 import { showAlert } from "../ui/ImportantDialog";
-import { Modal, ModalBody, ModalFooter } from "../ui/Modal";
+import { Modal, ModalBody, FormFooter } from "../ui/Modal";
 import { fieldLabel } from "../ui/styles";
 import { PLANNING_YEARS } from "../ui/years";
 import { stockAddition, typedNumber, unitsPerPackage } from "./stockFigures";
@@ -144,12 +144,9 @@ export function NewMedicationModal({ onClose, onDone }: FormProps) {
           </div>
           <p className="rounded-xl border border-line bg-line-dark/60 p-3 text-xs text-muted">{NEW_MEDICATION.note}</p>
         </ModalBody>
-        <ModalFooter>
-          <Button type="button" variant="secondary" onClick={onClose}>
-            ANNULER
-          </Button>
+        <FormFooter onCancel={onClose}>
           <Button type="submit">ENREGISTRER STOCK</Button>
-        </ModalFooter>
+        </FormFooter>
       </form>
     </Modal>
   );
@@ -200,14 +197,11 @@ export function AddStockModal({ medication, onClose, onDone }: FormProps & { med
             <Shown label="Nouveau stock" name="stockApres" value={after} live />
           </div>
         </ModalBody>
-        <ModalFooter>
-          <Button type="button" variant="secondary" onClick={onClose}>
-            ANNULER
-          </Button>
+        <FormFooter onCancel={onClose}>
           <Button type="submit" variant="success">
             VALIDER AJOUT STOCK
           </Button>
-        </ModalFooter>
+        </FormFooter>
       </form>
     </Modal>
   );

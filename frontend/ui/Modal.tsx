@@ -1,4 +1,5 @@
 import type { ReactNode } from "react";
+import { Button } from "./Button";
 
 const WIDTHS = {
   /** 32 rem: the appointment planning form. */
@@ -56,4 +57,16 @@ export function ModalBody({ maxHeight = "78vh", children }: { maxHeight?: keyof 
 /** The modal's buttons, right-aligned above a rule. */
 export function ModalFooter({ children }: { children: ReactNode }) {
   return <div className="flex justify-end gap-3 border-t border-line px-5 py-4">{children}</div>;
+}
+
+/** A form's buttons: ANNULER, which closes without a word, then the form's own submit button. */
+export function FormFooter({ onCancel, children }: { onCancel: () => void; children: ReactNode }) {
+  return (
+    <ModalFooter>
+      <Button type="button" variant="secondary" onClick={onCancel}>
+        ANNULER
+      </Button>
+      {children}
+    </ModalFooter>
+  );
 }
