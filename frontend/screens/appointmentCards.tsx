@@ -14,6 +14,7 @@ import { normalizeSearch } from "../ui/format";
 import { Panel } from "../ui/Panel";
 import { SearchField } from "../ui/SearchField";
 import { searchTextOf } from "../ui/searchIndex";
+import { useGrowingList } from "../ui/useGrowingList";
 import { useLoaded } from "../ui/useLoaded";
 import { Badge, TintButton } from "../ui/tints";
 import { PLANNING_YEARS } from "../ui/years";
@@ -132,6 +133,8 @@ export function AppointmentBoard({ kind, appointments, filterDate, onFilterDateC
     () => visibleAppointments(appointments, kind, filterDate, search),
     [appointments, kind, filterDate, search],
   );
+  // Ten years hold thousands of cards: only those near the view are drawn.
+  const [drawn, cardsEnd] = useGrowingList(cards, `${filterDate}|${search}`);
 
   const cancel = async (a: Appointment) => {
     if (!(await showConfirm(cancelQuestion(a, kind)))) return;
@@ -160,9 +163,10 @@ export function AppointmentBoard({ kind, appointments, filterDate, onFilterDateC
       }
     >
       <div className="grid grid-cols-1 gap-4 md:grid-cols-2 xl:grid-cols-3">
-        {cards.map((a) => (
+        {drawn.map((a) => (
           <AppointmentCard key={a.id} appointment={a} kind={kind} onCancel={() => void cancel(a)} />
         ))}
+        <div ref={cardsEnd} aria-hidden="true" className="col-span-full" />
         {cards.length === 0 && <p className="col-span-full py-10 text-center text-sm text-muted">{board.empty}</p>}
       </div>
     </Panel>

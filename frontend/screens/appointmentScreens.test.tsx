@@ -1,5 +1,5 @@
 import { describe, expect, test, vi } from "vitest";
-import { act, screen, waitFor, within } from "@testing-library/react";
+import { act, fireEvent, screen, waitFor, within } from "@testing-library/react";
 import { ClinicApi } from "../data/clinicApi";
 import type { Appointment } from "../data/document/model";
 import { AppointmentsScreen } from "./AppointmentsScreen";
@@ -107,6 +107,23 @@ describe("AppointmentsScreen cards", () => {
     await user.type(search(), text);
     expect(cards().map((c) => within(c).getByText(/^(Éléonore|Rasoa|Rakoto|Hery)/).textContent)).toEqual(names);
     if (names.length === 0) expect(screen.getByText("Aucun premier rendez-vous pour cette recherche.")).toBeInTheDocument();
+  });
+
+  test("of a hundred appointments only the first cards are drawn, and a search reaches one beyond them", async () => {
+    const many: Appointment[] = Array.from({ length: 100 }, (_, i) => ({
+      id: `m-${i}`,
+      patientNom: `Patient ${String(i).padStart(3, "0")}`,
+      date: "2026-05-02",
+      heure: `${String(8 + Math.floor(i / 60)).padStart(2, "0")}:${String(i % 60).padStart(2, "0")}`,
+      type: "premier",
+    }));
+    seed(many);
+    open("/appointments");
+    await waitFor(() => expect(cards()).toHaveLength(40));
+    expect(screen.queryByText("Patient 099")).toBeNull();
+    act(() => fireEvent.change(search(), { target: { value: "099" } }));
+    await waitFor(() => expect(cards()).toHaveLength(1));
+    expect(cardOf("Patient 099")).toBeInTheDocument();
   });
 
   test(" Consulter opens the consultation form with the whole name and the id", async () => {

@@ -85,6 +85,7 @@ async function buildChunks(key: CollectionKey, list: HeldList, before: Built | u
   const chunks: Chunk[] = [];
   let fresh: unknown[] = [];
   let deadline = sliceDeadline();
+  let steps = 0;
   for (let i = 0; i < records.length; ) {
     const kept = before?.byFirst.get(records[i]);
     if (kept && startsWith(records, i, kept)) {
@@ -93,7 +94,8 @@ async function buildChunks(key: CollectionKey, list: HeldList, before: Built | u
       chunks.push(kept);
       i += kept.records.length;
     } else fresh.push(records[i++]);
-    if (now() >= deadline) {
+    // The clock is read every 64 steps: reading it at each cost more than the walk.
+    if ((++steps & 63) === 0 && now() >= deadline) {
       await nextTask();
       deadline = sliceDeadline();
     }
