@@ -52,8 +52,16 @@ function useSidebarSettings(): ClinicSettings {
   return settings;
 }
 
+/** How long after the application first shows its screens' collections start being read ahead. */
+const READ_AHEAD_AFTER_MS = 1000;
+
 export function AppLayout({ user, onLogout }: { user: PublicUser; onLogout: () => void }) {
   const settings = useSidebarSettings();
+  useEffect(() => {
+    // Once the first screen has settled: a screen shown later then finds its lists read.
+    const timer = setTimeout(() => ClinicApi.readAhead(), READ_AHEAD_AFTER_MS);
+    return () => clearTimeout(timer);
+  }, []);
 
   const signOut = async () => {
     await ClinicApi.logout();

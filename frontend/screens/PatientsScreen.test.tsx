@@ -121,6 +121,29 @@ describe("the table", () => {
   });
 });
 
+describe("while the consultations and appointments are still being read", () => {
+  test("the patients show and are found at once; their two dates follow", async () => {
+    let release!: () => void;
+    const read = new Promise<void>((done) => (release = done));
+    const getConsultations = ClinicApi.getConsultations;
+    vi.spyOn(ClinicApi, "getConsultations").mockImplementation(async () => {
+      await read;
+      return getConsultations();
+    });
+    const { user } = await shown();
+    const dates = (name: string) => within(rowOf(name)).getAllByRole("cell").slice(6, 8).map((cell) => cell.textContent);
+    expect(dates("Rakoto Héry")).toEqual(["…", "…"]);
+
+    await user.type(search(), "hery");
+    await waitFor(() => expect(names()).toEqual(["Rakoto Héry"]));
+    expect(dates("Rakoto Héry")).toEqual(["…", "…"]);
+
+    act(release);
+    await waitFor(() => expect(dates("Rakoto Héry")).toEqual(["2026-03-01", "2026-02-01 08:00"]));
+    expect(names()).toEqual(["Rakoto Héry"]);
+  });
+});
+
 describe("ticks under a search", () => {
   test("the header ticks and unticks only the shown patients; hidden ticks stay and count", async () => {
     const { user } = await shown();

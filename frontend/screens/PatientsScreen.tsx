@@ -2,7 +2,7 @@
 // the last consultation and of the first follow-up, ticks for deleting
 // several at once, and the dossier with its imported documents. Patients are
 // registered by consultations, never here.
-import { useMemo, useRef, useState } from "react";
+import { useCallback, useMemo, useRef, useState } from "react";
 import { Trash2 } from "lucide-react";
 import { ClinicApi } from "../data/clinicApi";
 import type { Appointment, Consultation, Patient } from "../data/document/model";
@@ -19,18 +19,30 @@ import { useTicks } from "../ui/ticks";
 import { useLoaded } from "../ui/useLoaded";
 import { VirtualTable } from "../ui/VirtualTable";
 import { PatientDossier } from "./PatientDossier";
-import { fullName, importRefusal, patientDates, patientFileOf, patientSearchFields, type PatientDates } from "./patientRegistry";
+import {
+  DATES_PENDING,
+  fullName,
+  importRefusal,
+  patientDates,
+  patientFileOf,
+  patientSearchFields,
+  type PatientDates,
+} from "./patientRegistry";
 
 export const EMPTY_REGISTRY =
   "Aucun patient trouvé. Les patients sont ajoutés automatiquement après l’enregistrement d’une consultation.";
 
-type Registry = [Patient[], Consultation[], Appointment[]];
+type Records = [Consultation[], Appointment[]];
 
-// The three lists are read together and replaced only once all have answered.
-const loadRegistry = (): Promise<Registry> =>
-  Promise.all([ClinicApi.getPatients(), ClinicApi.getConsultations(), ClinicApi.getAppointments()]);
+// The patients are shown as soon as they are read; the two date columns, from
+// the consultations and appointments (ten years hold a hundred thousand
+// consultations), once those are read too. Each load replaces its lists only
+// once all of them have answered.
+const loadPatients = () => ClinicApi.getPatients();
+const loadRecords = (): Promise<Records> => Promise.all([ClinicApi.getConsultations(), ClinicApi.getAppointments()]);
 
-const EMPTY: Registry = [[], [], []];
+const NO_PATIENTS: Patient[] = [];
+const datesPending = (): PatientDates => DATES_PENDING;
 const ROW_HEIGHT = 44;
 
 const headCell = "px-2 py-3 text-left text-[10px] font-bold uppercase tracking-wider text-muted";
@@ -38,12 +50,16 @@ const cell = "truncate px-2 text-sm";
 const mono = "truncate px-2 font-mono text-[11px]";
 
 export function PatientsScreen() {
-  const [[patients, consultations, appointments], reload] = useLoaded(loadRegistry, EMPTY);
+  const [patients, reloadPatients] = useLoaded(loadPatients, NO_PATIENTS);
+  const [records, reloadRecords] = useLoaded<Records | null>(loadRecords, null);
+  const reload = useCallback(async () => {
+    await Promise.all([reloadPatients(), reloadRecords()]);
+  }, [reloadPatients, reloadRecords]);
   const [registrySearch, setRegistrySearch] = useState("");
   const shown = useSearchedRows(patients, patientSearchFields, registrySearch);
   const shownIds = useMemo(() => shown.map((p) => p.id), [shown]);
   const ticks = useTicks(shownIds);
-  const datesOf = useMemo(() => patientDates(consultations, appointments), [consultations, appointments]);
+  const datesOf = useMemo(() => (records ? patientDates(...records) : datesPending), [records]);
 
   // The dossier shows the record of that id in the lists as last loaded, so
   // an import's reload shows the new file, and a patient gone closes it.

@@ -1,5 +1,5 @@
 import { describe, expect, test, vi } from "vitest";
-import { fireEvent, screen, waitFor, within } from "@testing-library/react";
+import { act, fireEvent, screen, waitFor, within } from "@testing-library/react";
 import { ClinicApi } from "../data/clinicApi";
 import type { Medication, StockMovement } from "../data/document/model";
 import { dialogText, renderAt, seed, stored } from "./screen.testkit";
@@ -147,6 +147,26 @@ describe("StockScreen lists", () => {
     const empty = await screen.findByText("Aucun mouvement enregistré.");
     expect(empty).toHaveAttribute("colspan", "6");
     expect(tile("Mouvements")).toHaveTextContent("0");
+  });
+
+  test("the cards and their counters show before the movements are read; the movements follow", async () => {
+    let release!: () => void;
+    const read = new Promise<void>((done) => (release = done));
+    const getStockMovements = ClinicApi.getStockMovements;
+    vi.spyOn(ClinicApi, "getStockMovements").mockImplementation(async () => {
+      await read;
+      return getStockMovements();
+    });
+    open({ stockMovements: [movement(1)] });
+    await waitFor(() => expect(cards()).toHaveLength(3));
+    expect(tile("Stock faible")).toHaveTextContent("1");
+    expect(tile("Mouvements")).toHaveTextContent("…");
+    expect(screen.queryByText("Aucun mouvement enregistré.")).toBeNull();
+    expect(historyRows()).toHaveLength(0);
+
+    act(release);
+    await waitFor(() => expect(historyRows()).toHaveLength(1));
+    expect(tile("Mouvements")).toHaveTextContent("1");
   });
 
   test("nothing says the lists are empty before they are read", async () => {

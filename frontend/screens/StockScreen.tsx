@@ -30,31 +30,33 @@ export const STOCK_TEXTS = {
 export const deleteQuestion = (medication: Medication) =>
   `Supprimer définitivement le médicament « ${medication.nom} » du stock ?`;
 
-type StockLists = { medications: Medication[]; movements: StockMovement[] };
-
-const loadLists = async (): Promise<StockLists> => {
-  const [medications, movements] = await Promise.all([ClinicApi.getMedications(), ClinicApi.getStockMovements()]);
-  return { medications, movements };
-};
+// The cards show as soon as the medications are read; the movements (ten
+// years hold two hundred thousand) follow once they are read too.
+const loadMedications = () => ClinicApi.getMedications();
+const loadMovements = () => ClinicApi.getStockMovements();
 
 const MOVEMENT_COLUMNS = ["Date", "Médicament", "Type", "Quantité", "Stock après", "Source"];
 
 export function StockScreen() {
-  // Null until the first read answers: an empty list is never shown for one not yet read.
-  const [lists, reload] = useLoaded<StockLists | null>(loadLists, null);
+  // Null until its first read answers: an empty list is never shown for one not yet read.
+  const [loadedMedications, reloadMedications] = useLoaded<Medication[] | null>(loadMedications, null);
+  const [loadedMovements, reloadMovements] = useLoaded<StockMovement[] | null>(loadMovements, null);
   const [search, setSearch] = useState("");
   const [creating, setCreating] = useState(false);
   const [adding, setAdding] = useState<Medication | null>(null);
 
-  const medications = lists?.medications ?? NONE;
-  const movements = lists?.movements ?? NONE;
+  const medications = loadedMedications ?? NONE;
+  const movements = loadedMovements ?? NONE;
   const cards = useSearchedRows(medications, medicationSearchFields, search);
   const lowCount = useMemo(() => medications.filter(isLowStock).length, [medications]);
   // The read gives the newest first: the history is the head of the list, whatever its length.
   const latest = useMemo(() => movements.slice(0, SHOWN_MOVEMENTS), [movements]);
 
-  // A failed read after a change leaves the lists shown before; the change itself is stored.
-  const refresh = useCallback(() => reload().catch(() => {}), [reload]);
+  // Both lists are read again after a change; a failed read leaves the lists shown before (the change itself is stored).
+  const refresh = useCallback(
+    () => Promise.all([reloadMedications(), reloadMovements()]).catch(() => {}),
+    [reloadMedications, reloadMovements],
+  );
 
   const openAdding = useCallback((medication: Medication) => setAdding(medication), []);
   const remove = useCallback(
@@ -81,9 +83,9 @@ export function StockScreen() {
       </ScreenHeading>
 
       <div className="grid grid-cols-3 gap-4">
-        <Tile title="Médicaments" value={lists && medications.length} />
-        <Tile title="Stock faible" value={lists && lowCount} alert={lowCount > 0} />
-        <Tile title="Mouvements" value={lists && movements.length} />
+        <Tile title="Médicaments" value={loadedMedications && medications.length} />
+        <Tile title="Stock faible" value={loadedMedications && lowCount} alert={lowCount > 0} />
+        <Tile title="Mouvements" value={loadedMovements && movements.length} />
       </div>
 
       <Panel
@@ -91,7 +93,7 @@ export function StockScreen() {
         title="Médicaments en stock"
         actions={<SearchField value={search} onChange={setSearch} placeholder={STOCK_TEXTS.search} className="w-full sm:w-md" />}
       >
-        {lists && (
+        {loadedMedications && (
           <div className="grid grid-cols-1 gap-4 md:grid-cols-2 xl:grid-cols-3">
             {cards.map((medication) => (
               <MedicationCard key={medication.id} medication={medication} onAdd={openAdding} onDelete={remove} />
@@ -116,7 +118,7 @@ export function StockScreen() {
             {latest.map((movement) => (
               <MovementRow key={movement.id} movement={movement} />
             ))}
-            {lists && movements.length === 0 && (
+            {loadedMovements && movements.length === 0 && (
               <tr>
                 <td colSpan={MOVEMENT_COLUMNS.length} className="px-4 py-8 text-center text-muted">
                   {STOCK_TEXTS.noMovement}

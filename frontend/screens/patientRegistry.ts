@@ -22,6 +22,9 @@ export const patientSearchFields = (p: Patient): readonly SearchField[] => [
 
 export const NO_DATE = "-";
 
+/** What the two dates read while the consultations and appointments are still being read. */
+export const DATES_PENDING: PatientDates = Object.freeze({ lastConsultationDate: "…", followUpDate: "…" });
+
 export interface PatientDates {
   /** The newest consultation that is not a cancellation record, or "-". */
   lastConsultationDate: string;

@@ -59,6 +59,26 @@ describe("search index", () => {
     expect(built).toBe(many.length);
   });
 
+  test("a search before the index is full answers from the rows normalised so far, then in full, a slice at a time", async () => {
+    const many = Array.from({ length: 3 * SLICE_ROWS + 5 }, (_, i) => ({ id: String(i), nom: `Nom ${i}`, age: i }));
+    let built = 0;
+    const counted = (row: Row) => (built++, fieldsOf(row));
+    const { result } = renderHook(() => useSearchedRows(many, counted, "nom 6004"));
+    expect(built).toBe(SLICE_ROWS);
+    expect(ids(result.current)).toEqual([]);
+    await waitFor(() => expect(ids(result.current)).toEqual(["6004"]));
+    expect(built).toBe(many.length);
+  });
+
+  test("a list read again, its records the same, has its texts normalised once", () => {
+    let built = 0;
+    const counted = (row: Row) => (built++, fieldsOf(row));
+    const { result, rerender } = renderHook(({ rows }) => useSearchedRows(rows, counted, "rakoto"), { initialProps: { rows: ROWS } });
+    rerender({ rows: [...ROWS, { id: "4", nom: "Rakotobe", age: 5 }] });
+    expect(ids(result.current)).toEqual(["1", "4"]);
+    expect(built).toBe(ROWS.length + 1);
+  });
+
   test("the hook builds the index once per list and filters per query", () => {
     let built = 0;
     const counted = (row: Row) => (built++, fieldsOf(row));

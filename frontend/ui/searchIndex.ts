@@ -1,8 +1,11 @@
 // Instant search over long lists. Each row's search text is normalised once
-// per list; a keystroke then costs one `includes` per row. A screen's index is
-// filled a slice of rows at a time while the page is idle, so that showing a
-// long list waits for none of it; a search before it is full completes it.
-import { useEffect, useMemo } from "react";
+// (and kept for as long as the record lives, so that the list read again
+// after a change, or on the screen's next showing, costs a look-up per row);
+// a keystroke then costs one `includes` per row. A screen's index is filled a
+// slice of rows at a time while the page is idle, so that showing a long list
+// waits for none of it; a search before it is full answers from the rows
+// normalised so far, and again after each slice, so that it never stalls the page.
+import { useEffect, useMemo, useRef, useState } from "react";
 import { normalizeSearch } from "./format";
 
 export type SearchField = string | number | null | undefined;
@@ -18,25 +21,54 @@ export function buildSearchIndex<T>(rows: readonly T[], fieldsOf: (row: T) => re
   return { rows, texts: rows.map((row) => searchTextOf(fieldsOf(row))) };
 }
 
+// The search text of each record a screen searched, by the screen's choice of fields.
+const KEPT_TEXTS = new WeakMap<(row: never) => readonly SearchField[], WeakMap<object, string>>();
+
+function keptTexts<T>(fieldsOf: (row: T) => readonly SearchField[]): WeakMap<object, string> {
+  let kept = KEPT_TEXTS.get(fieldsOf);
+  if (!kept) KEPT_TEXTS.set(fieldsOf, (kept = new WeakMap()));
+  return kept;
+}
+
 /** An index whose texts are normalised in order, some rows at a time; reading `texts` finishes it. */
 export class SlicedSearchIndex<T> implements SearchIndex<T> {
   private readonly done: string[] = [];
+  private readonly kept: WeakMap<object, string>;
 
   constructor(
     readonly rows: readonly T[],
     private readonly fieldsOf: (row: T) => readonly SearchField[],
-  ) {}
+  ) {
+    this.kept = keptTexts(fieldsOf);
+  }
 
   /** Normalises up to `count` more rows; true once every row is. */
   advance(count: number): boolean {
     const end = Math.min(this.rows.length, this.done.length + count);
-    for (let i = this.done.length; i < end; i++) this.done.push(searchTextOf(this.fieldsOf(this.rows[i]!)));
+    for (let i = this.done.length; i < end; i++) this.done.push(this.textOf(this.rows[i]!));
+    return this.complete;
+  }
+
+  get complete(): boolean {
     return this.done.length === this.rows.length;
+  }
+
+  /** The texts of the rows normalised so far, in order. */
+  get filled(): readonly string[] {
+    return this.done;
   }
 
   get texts(): readonly string[] {
     this.advance(Number.POSITIVE_INFINITY);
     return this.done;
+  }
+
+  private textOf(row: T): string {
+    // Records are frozen: the text made for one stays true for it.
+    if (typeof row !== "object" || row === null) return searchTextOf(this.fieldsOf(row));
+    let text = this.kept.get(row);
+    if (text === undefined) this.kept.set(row, (text = searchTextOf(this.fieldsOf(row))));
+    return text;
   }
 }
 
@@ -45,11 +77,14 @@ export class SlicedSearchIndex<T> implements SearchIndex<T> {
  * A query that normalises to nothing keeps the list itself.
  */
 export function searchRows<T>(index: SearchIndex<T>, query: string): readonly T[] {
-  const wanted = normalizeSearch(query);
-  if (!wanted) return index.rows;
+  return rowsHolding(index.rows, index.texts, normalizeSearch(query));
+}
+
+function rowsHolding<T>(rows: readonly T[], texts: readonly string[], wanted: string): readonly T[] {
+  if (!wanted) return rows;
   const found: T[] = [];
-  index.texts.forEach((text, i) => {
-    if (text.includes(wanted)) found.push(index.rows[i]!);
+  texts.forEach((text, i) => {
+    if (text.includes(wanted)) found.push(rows[i]!);
   });
   return found;
 }
@@ -60,17 +95,32 @@ export const SLICE_ROWS = 2000;
 /**
  * The searched rows, for a screen: the index is made anew only when `rows`
  * changes and filled while the page is idle, the filter redone only when the
- * query changes. `fieldsOf` must keep its identity (a module-level function).
+ * query changes. While the index is not full, a query is answered from the
+ * rows normalised so far (one slice more first, which fills a short list's
+ * index at once), and answered again after each slice. `fieldsOf` must keep
+ * its identity (a module-level function).
  */
 export function useSearchedRows<T>(rows: readonly T[], fieldsOf: (row: T) => readonly SearchField[], query: string): readonly T[] {
   const index = useMemo(() => new SlicedSearchIndex(rows, fieldsOf), [rows, fieldsOf]);
+  const wanted = normalizeSearch(query);
+  const searching = useRef(false);
+  searching.current = wanted !== "";
+  const [filled, setFilled] = useState(0);
   useEffect(() => {
     let timer: ReturnType<typeof setTimeout> | undefined;
     const slice = () => {
-      timer = index.advance(SLICE_ROWS) ? undefined : setTimeout(slice, 0);
+      const complete = index.advance(SLICE_ROWS);
+      // A waiting search takes in what this slice normalised.
+      if (searching.current) setFilled(index.filled.length);
+      timer = complete ? undefined : setTimeout(slice, 0);
     };
     timer = setTimeout(slice, 0);
     return () => clearTimeout(timer);
   }, [index]);
-  return useMemo(() => searchRows(index, query), [index, query]);
+  return useMemo(() => {
+    if (!wanted) return rows;
+    if (!index.complete) index.advance(SLICE_ROWS);
+    return rowsHolding(rows, index.filled, wanted);
+    // `filled`: each slice's answer is worked out anew.
+  }, [index, rows, wanted, filled]);
 }

@@ -3,7 +3,7 @@
 import type { Appointment, AppointmentType, Consultation } from "../document/model";
 import { newId } from "../document/rules";
 import { asText, compareLocale, isMissing } from "../document/values";
-import { readDatabase } from "../store/database";
+import { readDatabase, readDatabaseWith } from "../store/database";
 import { findOrRefuse, mutate } from "./mutate";
 
 export const APPOINTMENT_NOT_FOUND = "Rendez-vous introuvable.";
@@ -42,7 +42,7 @@ export function cancellationRecord(appointment: Appointment): Consultation {
 export const appointmentOperations = {
   /** By date and time ascending, as the read sorts them. */
   async getAppointments(): Promise<Appointment[]> {
-    return readDatabase().appointments;
+    return (await readDatabaseWith("appointments")).appointments;
   },
 
   async getAppointmentsByDate(date: string): Promise<Appointment[]> {

@@ -6,7 +6,7 @@ import { ageFromBirthDate, buildPaymentRecord, computeBmi, newId, normalizeIdent
 import { DEFAULT_TIME, insufficientStockMessage, MOVEMENT_SOURCE, NO_PATIENT_NAME, PAYMENT_ORIGIN } from "../document/texts";
 import { sexeOf } from "../document/normalizers";
 import { asRecord, asText, hasValue, isMissing, listOf, numberOr } from "../document/values";
-import { readDatabase } from "../store/database";
+import { readDatabase, readDatabaseWith } from "../store/database";
 import { findOrCreatePatient, moveStock, resolveGivenMedication, type ConsultationInput } from "./domain";
 import { findOrRefuse, mutate } from "./mutate";
 
@@ -74,7 +74,7 @@ function consultationRecord(
 export const consultationOperations = {
   /** Cancellation records included, newest `date` first. */
   async getConsultations(): Promise<Consultation[]> {
-    return readDatabase().consultations;
+    return (await readDatabaseWith("consultations")).consultations;
   },
 
   /**

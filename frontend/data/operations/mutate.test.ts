@@ -18,6 +18,10 @@ vi.mock("../store/database", async (importOriginal) => {
       doors.reads += 1;
       return actual.readDatabase();
     },
+    readDatabaseWith: (...keys: Parameters<typeof actual.readDatabaseWith>) => {
+      doors.reads += 1;
+      return actual.readDatabaseWith(...keys);
+    },
     readSettings: () => {
       doors.reads += 1;
       return actual.readSettings();

@@ -3,7 +3,7 @@
 import type { Patient, PatientFile } from "../document/model";
 import { ageFromBirthDate, newId, todayIso } from "../document/rules";
 import { asText, compareLocale, isMissing, listOf, numberOr } from "../document/values";
-import { readDatabase } from "../store/database";
+import { readDatabaseWith } from "../store/database";
 import { findOrRefuse, mutate, replaced } from "./mutate";
 
 export const PATIENT_NOT_FOUND = "Patient introuvable";
@@ -15,7 +15,11 @@ const label = (patient: Patient) => `${patient.nom} ${patient.prenom}`;
 export const patientOperations = {
   /** Every patient by "nom prenom", locale-aware; equal names keep their stored order. */
   async getPatients(): Promise<Patient[]> {
-    return readDatabase().patients.toSorted((a, b) => compareLocale(label(a), label(b)));
+    const { patients } = await readDatabaseWith("patients");
+    // Each label made once: a comparison then costs the collation alone.
+    const labelled = patients.map((patient) => ({ patient, label: label(patient) }));
+    labelled.sort((a, b) => compareLocale(a.label, b.label));
+    return labelled.map(({ patient }) => patient);
   },
 
   async addPatient(input: PatientInput): Promise<Patient> {

@@ -6,7 +6,7 @@ import { normalizePurchaseOrderLine, SUPPLIER_OPTIONAL_TEXTS } from "../document
 import { newId, todayIso } from "../document/rules";
 import { MOVEMENT_SOURCE } from "../document/texts";
 import { asRecord, asText, compareLocale, isMissing, listOf, setOptional } from "../document/values";
-import { readDatabase } from "../store/database";
+import { readDatabaseWith } from "../store/database";
 import { moveStock, updateOrCreateMedication } from "./domain";
 import { findOrRefuse, mutate, replaced, unchanged } from "./mutate";
 
@@ -35,7 +35,7 @@ function supplierRecord(id: string, nom: string, fields: SupplierInput, dateCrea
 
 export const purchasingOperations = {
   async getSuppliers(): Promise<Supplier[]> {
-    return readDatabase().suppliers.toSorted((a, b) => compareLocale(a.nom, b.nom));
+    return (await readDatabaseWith("suppliers")).suppliers.toSorted((a, b) => compareLocale(a.nom, b.nom));
   },
 
   async addSupplier(input: SupplierInput): Promise<Supplier> {
@@ -77,7 +77,7 @@ export const purchasingOperations = {
   },
 
   async getPurchaseOrders(): Promise<PurchaseOrder[]> {
-    return readDatabase().purchaseOrders;
+    return (await readDatabaseWith("purchaseOrders")).purchaseOrders;
   },
 
   /** Lines without a name or without units are dropped; the total is that of the kept lines. */

@@ -4,7 +4,7 @@ import type { Medication, StockMovement } from "../document/model";
 import { newId, pushStockMovement, stockMovement, todayIso } from "../document/rules";
 import { DEFAULT_CATEGORY, DEFAULT_UNIT, MOVEMENT_SOURCE } from "../document/texts";
 import { asText, compareLocale, firstFilled, numberOr } from "../document/values";
-import { readDatabase } from "../store/database";
+import { readDatabaseWith } from "../store/database";
 import { moveStock } from "./domain";
 import { findOrRefuse, mutate } from "./mutate";
 
@@ -48,7 +48,7 @@ function newMedication(input: MedicationInput): Medication {
 export const stockOperations = {
   /** By category, then by name; the unit and price defaults made sure of. */
   async getMedications(): Promise<Medication[]> {
-    return readDatabase()
+    return (await readDatabaseWith("medications"))
       .medications.map((medication) => ({
         ...medication,
         prixAchat: medication.prixAchat ?? 0,
@@ -61,7 +61,7 @@ export const stockOperations = {
   },
 
   async getStockMovements(): Promise<StockMovement[]> {
-    return readDatabase().stockMovements;
+    return (await readDatabaseWith("stockMovements")).stockMovements;
   },
 
   /** Two medications may bear one name; an initial stock is logged as one entry. */

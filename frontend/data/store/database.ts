@@ -2,7 +2,8 @@
 // that answers the whole database as the read rules give it, and a write that
 // stores it.
 import type { ClinicDatabase, ClinicSettings } from "../document/model";
-import { answerOf } from "./held";
+import { answerOf, type CollectionKey } from "./held";
+import { readCollections } from "./reading";
 import { heldDatabase, storeDatabase } from "./store";
 
 /**
@@ -12,6 +13,16 @@ import { heldDatabase, storeDatabase } from "./store";
  */
 export function readDatabase(): ClinicDatabase {
   return answerOf(heldDatabase());
+}
+
+/**
+ * `readDatabase` once the named collections are read: for a screen's list. A
+ * collection of the held document not read yet is read a slice at a time
+ * meanwhile, so the page keeps answering clicks and keys.
+ */
+export async function readDatabaseWith(...keys: CollectionKey[]): Promise<ClinicDatabase> {
+  await readCollections(keys);
+  return readDatabase();
 }
 
 /** The settings of `readDatabase`, without reading the collections. */

@@ -69,3 +69,35 @@ describe("a held document on a later day", () => {
     expect(after[1]).toBe(before[1]);
   });
 });
+
+describe("a list read a slice at a time", () => {
+  // Dates out of order, so that the read sorts them: newest first, equal dates in stored order.
+  const consultations = Array.from({ length: 100 }, (_, i) => ({ id: `c${i}`, date: `2024-01-${String(1 + ((i * 7) % 28)).padStart(2, "0")}` }));
+  const newestFirst = [...consultations].sort((a, b) => (a.date < b.date ? 1 : a.date > b.date ? -1 : 0)).map((c) => c.id);
+
+  it("is saved as stored until its last record is read, then holds what a whole read holds", () => {
+    const held = holdStored({ consultations }, undefined);
+    const list = held.lists.consultations;
+    let slices = 1;
+    // A deadline already past: each slice reads as few records as it may.
+    for (; !list.readUntil(0); slices++) {
+      expect(list.complete).toBe(false);
+      expect(plainOf(held).consultations).toEqual(consultations);
+    }
+    expect(slices).toBeGreaterThan(1);
+    expect(list.records().map((record) => (record as { id: string }).id)).toEqual(newestFirst);
+    expect(answerOf(held).consultations).toEqual(answerOf(holdStored({ consultations }, undefined)).consultations);
+  });
+
+  it("reads again, with the new day's ages, what it had read before the day changed", () => {
+    vi.useFakeTimers();
+    vi.setSystemTime(new Date(2024, 5, 14, 12));
+    const patients = Array.from({ length: 40 }, (_, i) => ({ id: `p${i}`, nom: `Nom${i}`, dateNaissance: "1990-06-15" }));
+    const held = holdStored({ patients }, undefined);
+    expect(held.lists.patients.readUntil(0)).toBe(false);
+
+    vi.setSystemTime(new Date(2024, 5, 15, 0, 5));
+    const ages = answerOf(heldOnDay(held, localDay())).patients.map((patient) => patient.age);
+    expect(ages).toEqual(Array(40).fill(34));
+  });
+});

@@ -3,7 +3,8 @@
 // only the records it created or changed and keeps the others as they are.
 //
 // A collection is read when it is first needed (a large document's sign-in
-// needs none of them) or, record by record, in the background. What a read
+// needs none of them), or a slice of records at a time ahead of a screen's
+// need (`readUntil`, driven by `reading.ts`). What a read
 // answers is a new object whose lists belong to the caller; the records in
 // them are frozen, so a caller that changes one in place gets a TypeError
 // instead of changing the held document behind the store's back.
@@ -23,6 +24,7 @@ import {
 } from "../document/normalizers";
 import { ageFromBirthDate } from "../document/rules";
 import { asRecord, compareText, deepFreeze, isJsonObject, jsonCopy, listOf, setOwn } from "../document/values";
+import { now } from "./slices";
 
 export const COLLECTION_KEYS = [
   "patients",
@@ -47,6 +49,8 @@ interface ReadWith {
 
 interface ReadRule {
   read(raw: unknown, lists: ReadWith): object;
+  /** The collection whose records this one's are read with. */
+  readWith?: "patients" | "suppliers";
   /** The text the collection is sorted by (stable), when it is sorted. */
   sortKey?: (record: never) => string;
   descending?: boolean;
@@ -57,12 +61,23 @@ const RULES: Record<CollectionKey, ReadRule> = {
   patients: { read: (raw) => normalizePatient(raw) },
   appointments: {
     read: (raw, lists) => normalizeAppointment(raw, lists.patients()),
+    readWith: "patients",
     sortKey: (appointment: Appointment) => `${appointment.date} ${appointment.heure}`,
   },
-  consultations: { read: (raw, lists) => normalizeConsultation(raw, lists.patients()), sortKey: byDate, descending: true },
+  consultations: {
+    read: (raw, lists) => normalizeConsultation(raw, lists.patients()),
+    readWith: "patients",
+    sortKey: byDate,
+    descending: true,
+  },
   medications: { read: (raw) => normalizeMedication(raw) },
   suppliers: { read: (raw) => normalizeSupplier(raw) },
-  purchaseOrders: { read: (raw, lists) => normalizePurchaseOrder(raw, lists.suppliers()), sortKey: byDate, descending: true },
+  purchaseOrders: {
+    read: (raw, lists) => normalizePurchaseOrder(raw, lists.suppliers()),
+    readWith: "suppliers",
+    sortKey: byDate,
+    descending: true,
+  },
   stockMovements: { read: (raw) => normalizeStockMovement(raw), sortKey: byDate, descending: true },
   invoices: { read: (raw) => normalizeInvoice(raw), sortKey: byDate, descending: true },
   payments: { read: (raw) => normalizePaymentRecord(raw), sortKey: (record: { dateCreation: string }) => record.dateCreation, descending: true },
@@ -115,21 +130,38 @@ function inReadOrder(key: CollectionKey, records: object[]): object[] {
   return records;
 }
 
+/** The collection whose records a collection's are read with, if any. */
+export const readWithOf = (key: CollectionKey): CollectionKey | undefined => RULES[key].readWith;
+
+/** The stored records of a list not read yet, and those of them read so far, in stored order. */
+interface Stored {
+  readonly raw: unknown[];
+  readonly lists: ReadWith;
+  readonly read: object[];
+}
+
 /**
  * One collection: read records, or the stored ones still to read. A list not
  * read yet is saved as it was stored: a read of that text gives the records
  * the list would give (medications excepted, see settledRecord), so a
- * collection nobody needs is never read at all.
+ * collection nobody needs is never read at all. A list may be read a slice
+ * at a time; until its last record is read it is saved as stored.
  */
 export class HeldList {
   private constructor(
     private readonly key: CollectionKey,
     private done: readonly object[] | undefined,
-    private stored: { raw: unknown[]; lists: ReadWith } | undefined,
+    private stored: Stored | undefined,
   ) {}
 
   static stored(key: CollectionKey, raw: unknown[], lists: ReadWith): HeldList {
-    return new HeldList(key, undefined, { raw, lists });
+    return new HeldList(key, undefined, { raw, lists, read: [] });
+  }
+
+  /** The same stored records, none of them read yet. */
+  unreadAgain(): HeldList {
+    const stored = this.stored;
+    return stored && stored.read.length > 0 ? HeldList.stored(this.key, stored.raw, stored.lists) : this;
   }
 
   static read(key: CollectionKey, records: readonly object[]): HeldList {
@@ -145,18 +177,30 @@ export class HeldList {
     return this.key === "medications" ? undefined : this.stored?.raw;
   }
 
+  /**
+   * Reads stored records until the clock passes `deadline` (ms, as `now`);
+   * true once every record is read. A caller that reads a slice at a time
+   * first reads the collection this one is read with (`readWithOf`).
+   */
+  readUntil(deadline: number): boolean {
+    const stored = this.stored;
+    if (!stored) return true;
+    const { raw, lists, read } = stored;
+    // Medications are few, and the one rule that can read a saved record anew.
+    const readOne = this.key === "medications" ? settledRecord : readRecord;
+    while (read.length < raw.length) {
+      read.push(readOne(this.key, raw[read.length], lists));
+      // The clock is read every 32 records: a record costs a few microseconds.
+      if ((read.length & 31) === 0 && read.length < raw.length && now() >= deadline) return false;
+    }
+    this.done = inReadOrder(this.key, read);
+    this.stored = undefined;
+    return true;
+  }
+
   /** Every record, read now if they were not yet. Never handed out: callers get copies. */
   records(): readonly object[] {
-    if (this.stored) {
-      const { raw, lists } = this.stored;
-      // Medications are few, and the one rule that can read a saved record anew.
-      const read = this.key === "medications" ? settledRecord : readRecord;
-      this.done = inReadOrder(
-        this.key,
-        raw.map((record) => read(this.key, record, lists)),
-      );
-      this.stored = undefined;
-    }
+    this.readUntil(Number.POSITIVE_INFINITY);
     return this.done!;
   }
 
@@ -312,8 +356,11 @@ export function heldOnDay(held: HeldDatabase, day: string): HeldDatabase {
   if (held.day === day) return held;
   const lists = { ...held.lists };
   for (const key of ["patients", "consultations"] as const) {
-    // Records still to read will be read with today's ages.
-    if (!held.lists[key].complete) continue;
+    // Records still to read will be read with today's ages; those of them read already, again.
+    if (!held.lists[key].complete) {
+      lists[key] = held.lists[key].unreadAgain();
+      continue;
+    }
     const records = held.lists[key].records() as readonly { age: number; dateNaissance?: string }[];
     let changed = false;
     const aged = records.map((record) => {

@@ -1,0 +1,59 @@
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { ClinicApi } from "../clinicApi";
+
+// Every slice ends at once: each reads as few records as it may, so that a
+// small document takes many slices, whatever the machine's speed.
+vi.mock("./slices", async (importOriginal) => ({ ...(await importOriginal<typeof import("./slices")>()), sliceDeadline: () => 0 }));
+import { readAhead, readCollections } from "./reading";
+import { adoptHostAnswer, heldDatabase, resetStoreForTests, settleSaves } from "./store";
+
+const patients = Array.from({ length: 100 }, (_, i) => ({ id: `p${i}`, nom: `Nom${i}`, prenom: "Soa" }));
+const consultations = Array.from({ length: 200 }, (_, i) => ({ id: `c${i}`, patientId: `p${i % 100}`, date: "2025-01-01" }));
+const stockMovements = Array.from({ length: 300 }, (_, i) => ({ id: `m${i}`, date: "2025-01-01", quantite: i }));
+
+const isRead = (key: "patients" | "consultations" | "stockMovements") => heldDatabase().lists[key].complete;
+
+beforeEach(() => {
+  resetStoreForTests();
+  window.__TESSAROUNE__ = { invoke: async () => null };
+  adoptHostAnswer(JSON.stringify({ db: { patients, consultations, stockMovements }, users: [], session: null }));
+});
+
+afterEach(async () => {
+  await settleSaves();
+  delete window.__TESSAROUNE__;
+});
+
+describe("the first read of a held collection", () => {
+  it("is read a slice at a time, the page taking its turns between slices, the collection it is read with first", async () => {
+    let turns = 0;
+    const ticker = setInterval(() => turns++, 0);
+    const loaded = readCollections(["consultations"]);
+    expect(isRead("patients")).toBe(false);
+    await loaded;
+    clearInterval(ticker);
+    expect([isRead("patients"), isRead("consultations"), isRead("stockMovements")]).toEqual([true, true, false]);
+    expect(turns).toBeGreaterThan(0);
+    // The records a whole read gives: each consultation named after its patient.
+    const read = (await ClinicApi.getConsultations()).map((c) => [c.id, c.patientNom]);
+    expect(read).toEqual(consultations.map((c, i) => [c.id, `Nom${i % 100} Soa`]));
+  });
+
+  it("of a screen's load comes before what is read ahead, which goes on afterwards", async () => {
+    readAhead(["stockMovements"]);
+    await readCollections(["consultations"]);
+    expect(isRead("consultations")).toBe(true);
+    expect(isRead("stockMovements")).toBe(false);
+    await vi.waitFor(() => expect(isRead("stockMovements")).toBe(true));
+  });
+
+  it("answers the document as it is once read: a change made meanwhile is in it", async () => {
+    const answer = ClinicApi.getConsultations();
+    expect(isRead("consultations")).toBe(false);
+    // The change reads the rest of the collection at once.
+    await ClinicApi.deleteConsultations(["c5"]);
+    const ids = (await answer).map((c) => c.id);
+    expect(ids).toHaveLength(199);
+    expect(ids).not.toContain("c5");
+  });
+});

@@ -1,0 +1,92 @@
+// The first read of the held collections, a slice of records at a time, so
+// that reading a large document's collection never stalls the page. A
+// screen's load waits for the collections it lists (`readCollections`);
+// once the application shows, the collections the screens list are read
+// ahead while no load waits (`readAhead`). An operation that needs a
+// collection not read yet still reads the rest of it at once.
+//
+// Only the host's held document is read so; in browser mode every read
+// parses the local storage anew and is made whole by the operation itself.
+import { readWithOf, type CollectionKey } from "./held";
+import { nextTask, sliceDeadline } from "./slices";
+import { heldDatabase, isHostMode } from "./store";
+
+interface Request {
+  readonly keys: readonly CollectionKey[];
+  readonly done: () => void;
+}
+
+// Loads waiting, served in the order they came; then what is read ahead.
+const requests: Request[] = [];
+const ahead: CollectionKey[] = [];
+let running = false;
+
+const isRead = (key: CollectionKey): boolean => heldDatabase().lists[key].complete;
+
+/** What to read next for a wanted collection: the one its records are read with first, or none once it is read. */
+function nextFor(key: CollectionKey): CollectionKey | undefined {
+  const readWith = readWithOf(key);
+  if (readWith && !isRead(readWith)) return readWith;
+  return isRead(key) ? undefined : key;
+}
+
+function nextKey(): CollectionKey | undefined {
+  for (const request of requests) {
+    for (const key of request.keys) {
+      const next = nextFor(key);
+      if (next) return next;
+    }
+  }
+  for (const key of ahead) {
+    const next = nextFor(key);
+    if (next) return next;
+  }
+  return undefined;
+}
+
+function answerRequests(): void {
+  for (let i = requests.length - 1; i >= 0; i--) {
+    const request = requests[i]!;
+    if (request.keys.every(isRead)) {
+      requests.splice(i, 1);
+      request.done();
+    }
+  }
+}
+
+/** Reads one slice after another, a task each, until nothing waits to be read. */
+async function run(): Promise<void> {
+  running = true;
+  try {
+    for (let key = nextKey(); key; key = nextKey()) {
+      heldDatabase().lists[key].readUntil(sliceDeadline());
+      answerRequests();
+      if (nextKey()) await nextTask();
+    }
+    ahead.length = 0;
+  } finally {
+    running = false;
+    // A read that failed is made again by the operation, which then reports it.
+    for (const request of requests.splice(0)) request.done();
+  }
+}
+
+function start(): void {
+  if (!running) void run();
+}
+
+/** Completes once the collections are read; those not read yet are read a slice at a time meanwhile. */
+export function readCollections(keys: readonly CollectionKey[]): Promise<void> {
+  if (!isHostMode() || keys.every(isRead)) return Promise.resolve();
+  return new Promise((done) => {
+    requests.push({ keys, done });
+    start();
+  });
+}
+
+/** Reads the collections a slice at a time whenever no load waits, so that a screen shown later finds them read. */
+export function readAhead(keys: readonly CollectionKey[]): void {
+  if (!isHostMode()) return;
+  for (const key of keys) if (!ahead.includes(key)) ahead.push(key);
+  start();
+}
