@@ -39,6 +39,14 @@ describe("the first read of a held collection", () => {
     expect(read).toEqual(consultations.map((c, i) => [c.id, `Nom${i % 100} Soa`]));
   });
 
+  it("of the latest load comes first: the screen now shown before the one just left", async () => {
+    const left = readCollections(["stockMovements"]);
+    await readCollections(["consultations"]);
+    expect(isRead("stockMovements")).toBe(false);
+    await left;
+    expect(isRead("stockMovements")).toBe(true);
+  });
+
   it("of a screen's load comes before what is read ahead, which goes on afterwards", async () => {
     readAhead(["stockMovements"]);
     await readCollections(["consultations"]);

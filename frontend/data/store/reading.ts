@@ -16,7 +16,8 @@ interface Request {
   readonly done: () => void;
 }
 
-// Loads waiting, served in the order they came; then what is read ahead.
+// Loads waiting, the latest served first (the screen now shown, not the one
+// just left); then what is read ahead.
 const requests: Request[] = [];
 const ahead: CollectionKey[] = [];
 let running = false;
@@ -31,7 +32,7 @@ function nextFor(key: CollectionKey): CollectionKey | undefined {
 }
 
 function nextKey(): CollectionKey | undefined {
-  for (const request of requests) {
+  for (const request of requests.toReversed()) {
     for (const key of request.keys) {
       const next = nextFor(key);
       if (next) return next;
