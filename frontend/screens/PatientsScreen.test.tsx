@@ -62,9 +62,13 @@ const deleteButton = () => screen.queryByRole("button", { name: /SUPPRIMER \(/ }
 const dossier = () => screen.getByRole("dialog");
 const fileField = () => within(dossier()).getByLabelText("Fichier à importer") as HTMLInputElement;
 
+const pendingDates = () => screen.queryAllByText("…", { selector: "tbody td" });
+
+/** The screen with its rows and, once tallied, their dates. */
 async function shown(patients?: Patient[]) {
   const opened = open(patients);
   await waitFor(() => expect(names()).toHaveLength(patients?.length ?? 3));
+  await waitFor(() => expect(pendingDates()).toEqual([]));
   return opened;
 }
 
@@ -130,7 +134,8 @@ describe("while the consultations and appointments are still being read", () => 
       await read;
       return getConsultations();
     });
-    const { user } = await shown();
+    const { user } = open();
+    await waitFor(() => expect(names()).toHaveLength(3));
     const dates = (name: string) => within(rowOf(name)).getAllByRole("cell").slice(6, 8).map((cell) => cell.textContent);
     expect(dates("Rakoto Héry")).toEqual(["…", "…"]);
 

@@ -2,7 +2,7 @@
 // the last consultation and of the first follow-up, ticks for deleting
 // several at once, and the dossier with its imported documents. Patients are
 // registered by consultations, never here.
-import { useCallback, useMemo, useRef, useState } from "react";
+import { useCallback, useEffect, useMemo, useRef, useState } from "react";
 import { Trash2 } from "lucide-react";
 import { ClinicApi } from "../data/clinicApi";
 import type { Appointment, Consultation, Patient } from "../data/document/model";
@@ -23,7 +23,7 @@ import {
   DATES_PENDING,
   fullName,
   importRefusal,
-  patientDates,
+  PatientDateTally,
   patientFileOf,
   patientSearchFields,
   type PatientDates,
@@ -44,6 +44,29 @@ const loadRecords = (): Promise<Records> => Promise.all([ClinicApi.getConsultati
 const NO_PATIENTS: Patient[] = [];
 const datesPending = (): PatientDates => DATES_PENDING;
 const ROW_HEIGHT = 44;
+/** Records tallied per slice of the dates' pass: a few milliseconds of work between two of the page's tasks. */
+const TALLY_SLICE = 10_000;
+
+/**
+ * The two dates of each patient, tallied a slice at a time (the first at
+ * once, which is all of a small practice's); until the first tally is over,
+ * "…". The dates shown stay until a new tally is over.
+ */
+function usePatientDates(records: Records | null): (patient: Patient) => PatientDates {
+  const [tallied, setTallied] = useState<PatientDateTally | null>(null);
+  useEffect(() => {
+    if (!records) return;
+    const tally = new PatientDateTally(...records);
+    let timer: ReturnType<typeof setTimeout> | undefined;
+    const slice = () => {
+      if (tally.advance(TALLY_SLICE)) setTallied(tally);
+      else timer = setTimeout(slice, 0);
+    };
+    slice();
+    return () => clearTimeout(timer);
+  }, [records]);
+  return useMemo(() => (tallied ? (patient: Patient) => tallied.datesOf(patient) : datesPending), [tallied]);
+}
 
 const headCell = "px-2 py-3 text-left text-[10px] font-bold uppercase tracking-wider text-muted";
 const cell = "truncate px-2 text-sm";
@@ -59,7 +82,7 @@ export function PatientsScreen() {
   const shown = useSearchedRows(patients, patientSearchFields, registrySearch);
   const shownIds = useMemo(() => shown.map((p) => p.id), [shown]);
   const ticks = useTicks(shownIds);
-  const datesOf = useMemo(() => (records ? patientDates(...records) : datesPending), [records]);
+  const datesOf = usePatientDates(records);
 
   // The dossier shows the record of that id in the lists as last loaded, so
   // an import's reload shows the new file, and a patient gone closes it.

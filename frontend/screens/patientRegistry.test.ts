@@ -1,6 +1,6 @@
 import { describe, expect, test } from "vitest";
 import type { Appointment, Consultation, Patient } from "../data/document/model";
-import { baseNameOf, importRefusal, newFileId, patientDates, patientFileOf, shownFiles } from "./patientRegistry";
+import { baseNameOf, importRefusal, newFileId, PatientDateTally, patientFileOf, shownFiles } from "./patientRegistry";
 
 const patient = (id: string, nom: string, prenom: string): Patient => ({
   id,
@@ -167,19 +167,24 @@ describe("the two dates of a patient", () => {
       "-",
       "-",
     ],
-  ])("%s", (_, consultations, appointments, last, next) => {
-    expect(patientDates(consultations, appointments)(rakoto)).toEqual({ lastConsultationDate: last, followUpDate: next });
+  ])("%s, tallied at once or a record at a time", (_, consultations, appointments, last, next) => {
+    for (const step of [Number.POSITIVE_INFINITY, 1]) {
+      const tally = new PatientDateTally(consultations, appointments);
+      while (!tally.advance(step));
+      expect(tally.datesOf(rakoto)).toEqual({ lastConsultationDate: last, followUpDate: next });
+    }
   });
 
   test("one consultation counts for every patient of that name, and for the one of its id", () => {
     const twin = patient("p2", "rakoto", "hery");
     const other = patient("p3", "Rasoa", "Vola");
-    const datesOf = patientDates(
+    const tally = new PatientDateTally(
       [consultation({ patientNom: "Rakoto Hery", patientId: "p3", date: "2026-02-02", prochainRendezVousDate: "2026-03-03" })],
       [],
     );
+    expect(tally.advance(Number.POSITIVE_INFINITY)).toBe(true);
     for (const p of [rakoto, twin, other]) {
-      expect(datesOf(p)).toEqual({ lastConsultationDate: "2026-02-02", followUpDate: "2026-03-03 08:00" });
+      expect(tally.datesOf(p)).toEqual({ lastConsultationDate: "2026-02-02", followUpDate: "2026-03-03 08:00" });
     }
   });
 });

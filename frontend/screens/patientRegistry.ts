@@ -50,55 +50,81 @@ const lower = (a: number | undefined, b: number | undefined) => (a === undefined
  * for every patient whose normalised full name equals its normalised
  * `patientNom`, so one record may count for several patients: the records are
  * tallied by id and by name, and a patient's dates join its two tallies.
- * `consultations` come newest first, as `getConsultations` gives them.
+ * `consultations` come newest first, as `getConsultations` gives them. The
+ * pass may be made some records at a time (`advance`); `datesOf` answers once
+ * it is over.
  */
-export function patientDates(
-  consultations: readonly Consultation[],
-  appointments: readonly Appointment[],
-): (patient: Patient) => PatientDates {
-  const byId = new Map<string, Tally>();
-  const byName = new Map<string, Tally>();
+export class PatientDateTally {
+  private readonly byId = new Map<string, Tally>();
+  private readonly byName = new Map<string, Tally>();
   // Ten years hold a few thousand distinct names among 100,000 records.
-  const normalisedNames = new Map<string, string>();
-  const nameKey = (name: string) => {
-    let key = normalisedNames.get(name);
-    if (key === undefined) normalisedNames.set(name, (key = normalizeSearch(name)));
-    return key;
-  };
-  const tally = (index: Map<string, Tally>, key: string) => {
-    let found = index.get(key);
-    if (!found) index.set(key, (found = {}));
-    return found;
-  };
-  const note = (t: Tally, counted: number | undefined, next: string | undefined) => {
-    t.firstCounted ??= counted;
-    t.followUp = earlier(t.followUp, next);
-  };
-  const noteRecord = (record: { patientId?: string; patientNom: string }, counted: number | undefined, next: string | undefined) => {
-    note(tally(byName, nameKey(record.patientNom)), counted, next);
-    if (record.patientId) note(tally(byId, record.patientId), counted, next);
-  };
+  private readonly normalisedNames = new Map<string, string>();
+  private next = 0;
 
-  consultations.forEach((consultation, i) => {
+  constructor(
+    private readonly consultations: readonly Consultation[],
+    private readonly appointments: readonly Appointment[],
+  ) {}
+
+  /** Tallies up to `count` more records, the consultations first; true once every record is. */
+  advance(count: number): boolean {
+    const total = this.consultations.length + this.appointments.length;
+    const end = Math.min(total, this.next + count);
+    for (; this.next < end; this.next++) {
+      if (this.next < this.consultations.length) this.noteConsultation(this.next);
+      else this.noteAppointment(this.appointments[this.next - this.consultations.length]!);
+    }
+    return this.complete;
+  }
+
+  get complete(): boolean {
+    return this.next === this.consultations.length + this.appointments.length;
+  }
+
+  datesOf(patient: Patient): PatientDates {
+    const named = this.byName.get(normalizeSearch(fullName(patient)));
+    const own = this.byId.get(patient.id);
+    const first = lower(named?.firstCounted, own?.firstCounted);
+    return {
+      lastConsultationDate: first === undefined ? NO_DATE : this.consultations[first]!.date,
+      followUpDate: earlier(named?.followUp, own?.followUp) ?? NO_DATE,
+    };
+  }
+
+  private noteConsultation(i: number): void {
+    const consultation = this.consultations[i]!;
     const counted = consultation.statut !== "Annuler" ? i : undefined;
     const next = consultation.prochainRendezVousDate
       ? `${consultation.prochainRendezVousDate} ${consultation.prochainRendezVousHeure || "08:00"}`
       : undefined;
-    if (counted !== undefined || next !== undefined) noteRecord(consultation, counted, next);
-  });
-  for (const appointment of appointments) {
-    if (appointment.type === "suivi") noteRecord(appointment, undefined, `${appointment.date} ${appointment.heure}`);
+    if (counted !== undefined || next !== undefined) this.noteRecord(consultation, counted, next);
   }
 
-  return (patient) => {
-    const named = byName.get(normalizeSearch(fullName(patient)));
-    const own = byId.get(patient.id);
-    const first = lower(named?.firstCounted, own?.firstCounted);
-    return {
-      lastConsultationDate: first === undefined ? NO_DATE : consultations[first]!.date,
-      followUpDate: earlier(named?.followUp, own?.followUp) ?? NO_DATE,
-    };
-  };
+  private noteAppointment(appointment: Appointment): void {
+    if (appointment.type === "suivi") this.noteRecord(appointment, undefined, `${appointment.date} ${appointment.heure}`);
+  }
+
+  private noteRecord(record: { patientId?: string; patientNom: string }, counted: number | undefined, next: string | undefined) {
+    note(tally(this.byName, this.nameKey(record.patientNom)), counted, next);
+    if (record.patientId) note(tally(this.byId, record.patientId), counted, next);
+  }
+
+  private nameKey(name: string): string {
+    let key = this.normalisedNames.get(name);
+    if (key === undefined) this.normalisedNames.set(name, (key = normalizeSearch(name)));
+    return key;
+  }
+}
+
+function tally(index: Map<string, Tally>, key: string): Tally {
+  let found = index.get(key);
+  if (!found) index.set(key, (found = {}));
+  return found;
+}
+
+function note(t: Tally, counted: number | undefined, next: string | undefined): void {
+  t.firstCounted ??= counted;
+  t.followUp = earlier(t.followUp, next);
 }
 
 /** The file name without its extension: a final "." followed by one or more characters, none a ".". */
