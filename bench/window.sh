@@ -5,7 +5,10 @@
 # appointment (click on ENREGISTRER to the card shown, and to the row
 # committed), the page's longest stall meanwhile, the peak memory of all
 # processes. Planning is measured right after the start and once the page
-# has settled. Each figure with the target it is held to.
+# has settled. Then each long screen, from starts of its own: the sidebar
+# click to the records shown, and a search from its last key to the answer
+# shown, right after the start (the search typed at once) and once settled.
+# Each figure with the target it is held to.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 work=$(mktemp -d)
@@ -14,12 +17,16 @@ cmake --build build --target bench_window -- --no-print-directory >/dev/null
 npx tsx bench/generate.ts "$work/ten-years.json"
 npx tsx bench/generate.ts "$work/default.json" --default
 export GSETTINGS_BACKEND=memory
+figures() { awk '/^[a-z_]+ -?[0-9.]+$/'; }
 for doc in default ten-years; do
   BENCH_JSON="$work/$doc.json" BENCH_DB="$work/$doc.sqlite3" build/bench_window --gtest_filter=WindowBench.Prepare >/dev/null
   rm "$work/$doc.json"
   BENCH_DB="$work/$doc.sqlite3" BENCH_RUNS="${BENCH_RUNS:-3}" \
     xvfb-run -a -s "-screen 0 1920x1080x24" build/bench_window --gtest_filter=WindowBench.Measure --gtest_brief=1 \
-    | awk '/^[a-z_]+ -?[0-9.]+$/' >"$work/$doc.figures"
+    | figures >"$work/$doc.figures"
+  BENCH_DB="$work/$doc.sqlite3" \
+    xvfb-run -a -s "-screen 0 1920x1080x24" build/bench_window --gtest_filter=WindowBench.Screens --gtest_brief=1 \
+    | figures >>"$work/$doc.figures"
 done
 
 median() { awk -v k="$1" '$1 == k {print $2}' "$2" | sort -n | awk '{a[NR]=$1} END {print (NR ? a[int((NR+1)/2)] : -1)}'; }
@@ -30,7 +37,7 @@ line() {
   big=$(median "$key" "$work/ten-years.figures")
   small=$(median "$key" "$work/default.figures")
   awk -v l="$label" -v a="$big" -v b="$small" -v u="$unit" -v t="$target" \
-    'BEGIN { printf "  %-46s %9d %s   default document %9d %s   ratio %6.2f   target %s\n", l, a, u, b, u, (b > 0 ? a / b : 0), t }'
+    'BEGIN { printf "  %-58s %9d %s   default document %9d %s   ratio %6.2f   target %s\n", l, a, u, b, u, (b > 0 ? a / b : 0), t }'
 }
 
 echo "the real window, ten-year document beside the default one (start: median of ${BENCH_RUNS:-3})"
@@ -42,3 +49,22 @@ line "planning once settled: card shown" card_ms ms "<= 300 ms"
 line "planning once settled: row committed" commit_ms ms "<= 2500 ms"
 line "planning once settled: longest stall" stall_ms ms "<= 200 ms"
 line "peak memory, all processes" peak_kb kB "<= 1.5 GB"
+
+echo "the long screens, ten-year document beside the default one (one start each; right after the start, the search typed at once)"
+for screen in patients consultations stock suppliers orders follow_up; do
+  case $screen in
+    patients) name="patients" ;;
+    consultations) name="consultation history" ;;
+    stock) name="stock (cards and movements)" ;;
+    suppliers) name="suppliers" ;;
+    orders) name="purchase orders" ;;
+    follow_up) name="follow-up" ;;
+  esac
+  line "$name, right after the start: records shown" "${screen}_shown_first_ms" ms "<= 500 ms"
+  line "$name, right after the start: search answered" "${screen}_search_first_ms" ms "<= 300 ms after the last key"
+  line "$name, right after the start: longest stall" "${screen}_stall_first_ms" ms "<= 200 ms"
+  line "$name, once settled: records shown" "${screen}_shown_ms" ms "<= 500 ms"
+  line "$name, once settled: longest stall" "${screen}_stall_ms" ms "<= 200 ms"
+  line "$name, once settled: search answered" "${screen}_search_ms" ms "<= 300 ms after the last key"
+  line "$name, once settled: search's longest stall" "${screen}_search_stall_ms" ms "<= 200 ms"
+done

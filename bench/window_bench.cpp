@@ -1,16 +1,21 @@
 // The real window with a stored document (see bench/window.sh): start to the
 // signed-in screen, then planning one appointment, from the click on
 // ENREGISTRER to the card shown and to the row committed, the longest stall
-// of the page meanwhile, and the peak memory of every process. Prints
-// "name value" lines; window.sh puts two documents side by side.
+// of the page meanwhile, and the peak memory of every process; and each long
+// screen, from the sidebar click to its records shown and a search from its
+// last key to its answer. Prints "name value" lines; window.sh puts two
+// documents side by side.
 //
 //   WindowBench.Prepare: BENCH_JSON (an AppState) into the database BENCH_DB
 //   WindowBench.Measure: BENCH_DB copied into a fresh data folder per start
+//   WindowBench.Screens: the same, two starts per screen (its own, so that
+//                        Measure's peak memory is that of planning alone)
 #include <dirent.h>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 #include <unistd.h>
 
+#include <array>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -20,6 +25,7 @@
 #include <vector>
 
 #include "e2e/harness.h"
+#include "e2e/keys.h"
 #include "host_test_support.h"
 #include "state/statements.h"
 
@@ -195,6 +201,273 @@ TEST(WindowBench, Measure) {
     report("commit_ms", settled.commit_ms);
     report("stall_ms", settled.stall_ms);
     report("peak_kb", static_cast<double>(peak_kb()));
+  }
+}
+
+
+// SQL over the stored row: how many records of a collection pass `where` (`r` the record).
+std::string count_of(const std::string& collection, const std::string& where = "1") {
+  return "(SELECT count(*) FROM json_each(app_state.value, '$.db." + collection + "') AS r WHERE " + where + ")";
+}
+
+// A screen of records: its sidebar link and heading, what one drawn record
+// is, what the screen says when it shows none, and a search for a few. The
+// stock screen shows its movements beside the searched cards: it is shown
+// once both are.
+struct ScreenCase {
+  std::string name;
+  std::string path;
+  std::string title;
+  std::string record;   // a selector of one drawn record, matched without its ancestors
+  std::string empty;    // the text shown when no record is
+  std::string stored;   // SQL: how many records the screen shows
+  std::string field;    // the search field
+  std::string query;    // typed into it
+  std::string matches;  // SQL: how many records the search finds
+  bool samples = false;  // records show even when none is stored (the sample medications)
+  std::string also = "";  // another list shown: its record, its empty text, its stored count
+  std::string also_empty = "";
+  std::string also_stored = "";
+};
+
+const std::string kRakotoHery = "r.value ->> 'patientNom' = 'Rakoto Hery'";
+
+const ScreenCase kScreens[] = {
+    {"patients", "/patients", "Patients", "tr:has(button)", "Aucun patient trouvé.", count_of("patients"),
+     "input[placeholder^='Rechercher par nom']", "Rakoto Hery",
+     count_of("patients", "(r.value ->> 'nom') || ' ' || (r.value ->> 'prenom') = 'Rakoto Hery'")},
+    {"consultations", "/consultations", "Consultation", "tr[data-id]", "Aucune consultation enregistrée.",
+     count_of("consultations"), "input[placeholder='Recherche instantanée...']", "Rakoto Hery",
+     count_of("consultations", kRakotoHery)},
+    {"stock", "/stock", "Gestion de stock des médicaments", "article", "Aucun médicament trouvé.", count_of("medications"),
+     "input[placeholder^='Recherche médicament']", "Médicament 12",
+     count_of("medications", "r.value ->> 'nom' LIKE 'Médicament 12%'"), true, "tr:has(td:nth-child(6))",
+     "Aucun mouvement enregistré.", count_of("stockMovements")},
+    {"suppliers", "/suppliers", "Fournisseurs", "article", "Aucun fournisseur trouvé.", count_of("suppliers"),
+     "input[placeholder='Recherche fournisseur...']", "Fournisseur 3",
+     count_of("suppliers", "r.value ->> 'nom' LIKE 'Fournisseur 3%'")},
+    {"orders", "/purchase-orders", "Bons de commande médicaments", "article", "Aucun bon de commande trouvé.",
+     count_of("purchaseOrders"), "input[placeholder^='Recherche fournisseur, date']", "Fournisseur 3",
+     count_of("purchaseOrders", "r.value ->> 'fournisseurNom' LIKE 'Fournisseur 3%'")},
+    {"follow_up", "/follow-up", "Suivi", "article", "Aucun rendez-vous de suivi pour cette recherche.",
+     count_of("appointments", "r.value ->> 'type' = 'suivi'"), "input[placeholder^='Recherche instantanée par nom']",
+     "Rakoto Hery", count_of("appointments", "r.value ->> 'type' = 'suivi' AND " + kRakotoHery)},
+};
+
+long stored_count(const fs::path& file, const std::string& expression) {
+  sqlite3* db = nullptr;
+  sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
+  sqlite3_stmt* stmt = nullptr;
+  const std::string sql = "SELECT " + expression + " FROM app_state WHERE key = 'state'";
+  sqlite3_prepare_v2(db, sql.c_str(), -1, &stmt, nullptr);
+  const long count = sqlite3_step(stmt) == SQLITE_ROW ? sqlite3_column_int64(stmt, 0) : -1;
+  sqlite3_finalize(stmt);
+  sqlite3_close(db);
+  return count;
+}
+
+// In the page, from now on: the longest gap between 5 ms ticks; when the
+// screen first showed its records (the frame after); when a drawn record
+// last came or went, or a key last reached a field (the search's answer);
+// when anything last changed. With `focus`, that field takes the keys as
+// soon as it is drawn, as a person who clicks it at once. Answers the
+// page's clock now.
+std::string watch_script(const ScreenCase& screen, const std::string& shown, const std::string& focus) {
+  const std::string record = e2e::js_string(screen.record);
+  return "if (window.__watch) { clearInterval(window.__watch.ticker); window.__watch.observer.disconnect(); }"
+         "const w = window.__watch = { stall: 0, last: performance.now(), shownAt: -1, answeredAt: -1, changedAt: performance.now() };"
+         "w.ticker = setInterval(() => { const t = performance.now(); w.stall = Math.max(w.stall, t - w.last); w.last = t; }, 5);"
+         "const record = " + record + ";"
+         "const isRecord = (n) => n.nodeType === 1 && (n.matches(record) || !!n.querySelector(record));"
+         "const shown = () => " + shown + ";"
+         "const focus = " + (focus.empty() ? std::string("null") : e2e::js_string(focus)) + ";"
+         "const look = (mutations) => { const t = performance.now(); w.changedAt = t;"
+         "  if (mutations.some((m) => [...m.addedNodes, ...m.removedNodes].some(isRecord))) w.answeredAt = t;"
+         "  const field = focus && document.querySelector('main h1')?.textContent === " + e2e::js_string(screen.title) + " && document.querySelector(focus);"
+         "  if (field && !w.focused) { w.focused = true; field.focus(); }"
+         "  if (w.shownAt === -1 && shown()) { w.shownAt = -2; requestAnimationFrame(() => { w.shownAt = performance.now(); }); } };"
+         "w.onInput = () => { w.answeredAt = Math.max(w.answeredAt, performance.now()); };"
+         "document.addEventListener('input', w.onInput, true);"
+         "w.observer = new MutationObserver(look);"
+         "w.observer.observe(document.body, { subtree: true, childList: true, characterData: true, attributes: true });"
+         "look([]); return String(performance.now());";
+}
+
+// The page's clock against the test's, read while the page is idle.
+struct Clocks {
+  double page_minus_test_ms = 0;
+  double page(Clock::time_point at) const {
+    return std::chrono::duration<double, std::milli>(at.time_since_epoch()).count() + page_minus_test_ms;
+  }
+};
+
+Clocks start_watch(e2e::Harness& app, const ScreenCase& screen, const std::string& shown, const std::string& focus = "") {
+  const auto before = Clock::now();
+  auto now = app.js(watch_script(screen, shown, focus));
+  const auto after = Clock::now();
+  EXPECT_TRUE(now.ok()) << now.error();
+  const double test_ms = std::chrono::duration<double, std::milli>((before + (after - before) / 2).time_since_epoch()).count();
+  return {now ? std::atof(now->c_str()) - test_ms : 0};
+}
+
+struct Watched {
+  double shown_at = -1;
+  double answered_at = -1;
+  double stall_ms = -1;
+};
+
+// Waits until the screen shows, `done` holds and nothing has changed for two
+// seconds; then stops the watch and answers its figures.
+Watched settled_watch(e2e::Harness& app, const std::string& done) {
+  EXPECT_TRUE(app.wait_for("window.__watch.shownAt >= 0 && performance.now() - window.__watch.changedAt > 2000 && (" +
+                               done + ")",
+                           300s))
+      << "not settled: " << *app.js("return [...document.querySelectorAll('main input')].map((i) => JSON.stringify(i.value)).join(' ')"
+                                    " + ' ' + document.querySelector('main')?.textContent.slice(0, 300);");
+  auto figures = app.js("const w = window.__watch; clearInterval(w.ticker); w.observer.disconnect();"
+                        "document.removeEventListener('input', w.onInput, true);"
+                        "return [w.shownAt, w.answeredAt, w.stall - 5].join(' ');");
+  Watched out;
+  if (figures) std::sscanf(figures->c_str(), "%lf %lf %lf", &out.shown_at, &out.answered_at, &out.stall_ms);
+  return out;
+}
+
+std::string drawn(const std::string& record) { return "!!document.querySelector('main ' + " + e2e::js_string(record) + ")"; }
+std::string says(const std::string& text) { return "document.querySelector('main').textContent.includes(" + e2e::js_string(text) + ")"; }
+
+// True in the page once the screen shows what it has to: its records, or its
+// empty text when it has none (and the same of its other list).
+std::string shown_expression(const ScreenCase& screen, const fs::path& stored) {
+  const bool records = screen.samples || stored_count(stored, screen.stored) > 0;
+  std::string shown = "document.querySelector('main h1')?.textContent === " + e2e::js_string(screen.title) + " && " +
+                      (records ? drawn(screen.record) : says(screen.empty));
+  if (!screen.also.empty()) shown += " && " + (stored_count(stored, screen.also_stored) > 0 ? drawn(screen.also) : says(screen.also_empty));
+  return shown;
+}
+
+// True in the page once the search's answer shows: the whole query in the
+// field, and every drawn record holding it (or none, and the empty text).
+std::string answered_expression(const ScreenCase& screen, bool found) {
+  const std::string norm = "((t) => t.toLowerCase().normalize('NFD').replace(/[\\u0300-\\u036f]/g, '')"
+                           ".replace(/[^a-z0-9]+/g, ' ').trim())";
+  const std::string records = "[...document.querySelectorAll('main ' + " + e2e::js_string(screen.record) + ")]";
+  const std::string all_hold = records + ".every((r) => " + norm + "(r.textContent).includes(" + norm + "(" +
+                               e2e::js_string(screen.query) + ")))";
+  const std::string none = records + ".length === 0 && document.querySelector('main').textContent.includes(" +
+                           e2e::js_string(screen.empty) + ")";
+  return "document.querySelector(" + e2e::js_string(screen.field) + ")?.value === " + e2e::js_string(screen.query) +
+         " && " + (found ? records + ".length > 0 && " + all_hold : none);
+}
+
+// Where the element's centre is in the view.
+std::pair<double, double> centre_of(e2e::Harness& app, const std::string& selector) {
+  EXPECT_TRUE(app.wait_for("document.querySelector(" + e2e::js_string(selector) + ")", 120s)) << selector;
+  auto at = app.js("const r = document.querySelector(" + e2e::js_string(selector) +
+                   ").getBoundingClientRect(); return [r.x + r.width / 2, r.y + r.height / 2].join(' ');");
+  double x = -1, y = -1;
+  if (at) std::sscanf(at->c_str(), "%lf %lf", &x, &y);
+  return {x, y};
+}
+
+// A press and release of the first button at a point of the view, as the pointer gives them.
+void click_at(e2e::Harness& app, std::pair<double, double> at) {
+  GtkWidget* view = GTK_WIDGET(app.view());
+  GdkDevice* pointer = gdk_seat_get_pointer(gdk_display_get_default_seat(gtk_widget_get_display(view)));
+  for (GdkEventType type : {GDK_MOTION_NOTIFY, GDK_BUTTON_PRESS, GDK_BUTTON_RELEASE}) {
+    GdkEvent* event = gdk_event_new(type);
+    if (type == GDK_MOTION_NOTIFY) {
+      event->motion.window = GDK_WINDOW(g_object_ref(gtk_widget_get_window(view)));
+      event->motion.send_event = TRUE;
+      event->motion.x = at.first;
+      event->motion.y = at.second;
+    } else {
+      event->button.window = GDK_WINDOW(g_object_ref(gtk_widget_get_window(view)));
+      event->button.send_event = TRUE;
+      event->button.x = at.first;
+      event->button.y = at.second;
+      event->button.button = 1;
+      event->button.state = type == GDK_BUTTON_RELEASE ? GDK_BUTTON1_MASK : 0;
+    }
+    gdk_event_set_device(event, pointer);
+    gtk_main_do_event(event);
+    gdk_event_free(event);
+  }
+}
+
+// Types the text through the window, one key every 100 ms (a quick typist);
+// answers when the last key went.
+Clock::time_point type_slowly(e2e::Harness& app, const std::string& text) {
+  gtk_widget_grab_focus(GTK_WIDGET(app.view()));
+  Clock::time_point last;
+  for (const char* p = text.c_str(); *p; p = g_utf8_next_char(p)) {
+    app.pump(100ms);
+    last = Clock::now();
+    e2e::keys::press(GTK_WIDGET(app.window()), gdk_unicode_to_keyval(g_utf8_get_char(p)));
+  }
+  return last;
+}
+
+void start_signed_in(e2e::Harness& app, const fs::path& stored) {
+  fs::create_directories(app.data_dir());
+  fs::copy_file(stored, app.data_dir() / "tessaroune.sqlite3");
+  app.start();
+  ASSERT_TRUE(app.wait_for("document.body.textContent.includes('Déconnexion')"
+                           " && document.querySelector('main h1')?.textContent === 'Rendez-vous'"
+                           " && location.pathname === '/appointments'",
+                           120s))
+      << "no signed-in screen";
+}
+
+// Each long screen, from two fresh starts of the window on the stored
+// document. Right after the start: a real click on the sidebar link, then
+// the search typed at once; the records shown after the click, the search's
+// answer after its last key, the longest stall of the page meanwhile. Once
+// the page has settled (20 s after the start): the click, to the records
+// shown, then the search typed, to its answer. Prints "<screen>_<figure> value".
+TEST(WindowBench, Screens) {
+  const fs::path stored = env("BENCH_DB");
+  for (const ScreenCase& screen : kScreens) {
+    const std::string shown = shown_expression(screen, stored);
+    const std::string name = screen.name;
+    const std::string link = "a[href='" + screen.path + "']";
+    const std::string answered = answered_expression(screen, stored_count(stored, screen.matches) > 0);
+    {
+      test_support::TempDir root;
+      e2e::Harness app(root.path());
+      start_signed_in(app, stored);
+      if (HasFatalFailure()) return;
+      const auto link_at = centre_of(app, link);
+      const Clocks clocks = start_watch(app, screen, shown, screen.field);
+      const auto click = Clock::now();
+      click_at(app, link_at);
+      app.pump(200ms);
+      const auto last_key = type_slowly(app, screen.query);
+      const Watched first = settled_watch(app, answered);
+      report(name + "_shown_first_ms", first.shown_at - clocks.page(click));
+      // The answer may be drawn before the last key: a key that changes no record.
+      report(name + "_search_first_ms", std::max(0.0, first.answered_at - clocks.page(last_key)));
+      report(name + "_stall_first_ms", first.stall_ms);
+    }
+    {
+      test_support::TempDir root;
+      e2e::Harness app(root.path());
+      start_signed_in(app, stored);
+      if (HasFatalFailure()) return;
+      app.pump(20s);
+      Clocks clocks = start_watch(app, screen, shown);
+      const auto click = Clock::now();
+      click_at(app, centre_of(app, link));
+      const Watched settled = settled_watch(app, "true");
+      report(name + "_shown_ms", settled.shown_at - clocks.page(click));
+      report(name + "_stall_ms", settled.stall_ms);
+
+      clocks = start_watch(app, screen, shown);
+      EXPECT_TRUE(app.js("document.querySelector(" + e2e::js_string(screen.field) + ").focus(); return 'ok';").ok());
+      const auto last_key = type_slowly(app, screen.query);
+      const Watched searched = settled_watch(app, answered);
+      report(name + "_search_ms", std::max(0.0, searched.answered_at - clocks.page(last_key)));
+      report(name + "_search_stall_ms", searched.stall_ms);
+    }
   }
 }
 

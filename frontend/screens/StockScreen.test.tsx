@@ -2,6 +2,7 @@ import { describe, expect, test, vi } from "vitest";
 import { act, fireEvent, screen, waitFor, within } from "@testing-library/react";
 import { ClinicApi } from "../data/clinicApi";
 import type { Medication, StockMovement } from "../data/document/model";
+import { GROWTH_STEP } from "../ui/useGrowingList";
 import { dialogText, renderAt, seed, stored } from "./screen.testkit";
 import { StockScreen } from "./StockScreen";
 
@@ -147,6 +148,16 @@ describe("StockScreen lists", () => {
     const empty = await screen.findByText("Aucun mouvement enregistré.");
     expect(empty).toHaveAttribute("colspan", "6");
     expect(tile("Mouvements")).toHaveTextContent("0");
+  });
+
+  test("a long stock draws its first cards; the counters and the search go through every medication", async () => {
+    const many = Array.from({ length: GROWTH_STEP * 3 }, (_, i) => medication(`m${i}`, `Médicament ${String(i).padStart(3, "0")}`, { stock: i }));
+    open({ medications: many });
+    await waitFor(() => expect(cards()).toHaveLength(GROWTH_STEP));
+    expect(tile("Médicaments")).toHaveTextContent(String(GROWTH_STEP * 3));
+    expect(tile("Stock faible")).toHaveTextContent("6");
+    fireEvent.change(search(), { target: { value: `médicament ${GROWTH_STEP * 3 - 1}` } });
+    await waitFor(() => expect(cardNames()).toEqual([`Médicament ${GROWTH_STEP * 3 - 1}`]));
   });
 
   test("the cards and their counters show before the movements are read; the movements follow", async () => {

@@ -14,6 +14,7 @@ import { ScreenHeading } from "../ui/ScreenHeading";
 import { SearchField } from "../ui/SearchField";
 import { useSearchedRows } from "../ui/searchIndex";
 import { TintButton } from "../ui/tints";
+import { useGrowingList } from "../ui/useGrowingList";
 import { useLoaded } from "../ui/useLoaded";
 import { AddStockModal, NewMedicationModal } from "./stockForms";
 import { formatStockText, isLowStock, medicationSearchFields, movementSource, SHOWN_MOVEMENTS } from "./stockFigures";
@@ -48,6 +49,8 @@ export function StockScreen() {
   const medications = loadedMedications ?? NONE;
   const movements = loadedMovements ?? NONE;
   const cards = useSearchedRows(medications, medicationSearchFields, search);
+  // Hundreds of medications: only the cards near the view are drawn.
+  const [drawn, cardsEnd] = useGrowingList(cards, search);
   const lowCount = useMemo(() => medications.filter(isLowStock).length, [medications]);
   // The read gives the newest first: the history is the head of the list, whatever its length.
   const latest = useMemo(() => movements.slice(0, SHOWN_MOVEMENTS), [movements]);
@@ -95,9 +98,10 @@ export function StockScreen() {
       >
         {loadedMedications && (
           <div className="grid grid-cols-1 gap-4 md:grid-cols-2 xl:grid-cols-3">
-            {cards.map((medication) => (
+            {drawn.map((medication) => (
               <MedicationCard key={medication.id} medication={medication} onAdd={openAdding} onDelete={remove} />
             ))}
+            <div ref={cardsEnd} aria-hidden="true" className="col-span-full" />
             {cards.length === 0 && <p className="col-span-full py-10 text-center text-sm text-muted">{STOCK_TEXTS.noMedication}</p>}
           </div>
         )}
