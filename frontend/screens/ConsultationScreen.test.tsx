@@ -1,5 +1,5 @@
 import { describe, expect, test, vi } from "vitest";
-import { fireEvent, screen, waitFor, within } from "@testing-library/react";
+import { act, fireEvent, screen, waitFor, within } from "@testing-library/react";
 import { ClinicApi } from "../data/clinicApi";
 import type { Consultation } from "../data/document/model";
 import { ConsultationScreen } from "./ConsultationScreen";
@@ -54,6 +54,32 @@ async function loaded() {
   await waitFor(() => expect(rows()).toHaveLength(3));
   return opened;
 }
+
+describe("a history still being read", () => {
+  test("shows and searches the newest consultations at once, then every one", async () => {
+    let release!: () => void;
+    const read = new Promise<void>((done) => (release = done));
+    const getConsultations = ClinicApi.getConsultations;
+    vi.spyOn(ClinicApi, "getConsultations").mockImplementation(async () => {
+      await read;
+      return getConsultations();
+    });
+    const many: Stored[] = Array.from({ length: 250 }, (_, i) => ({
+      id: `c${i}`,
+      patientNom: i === 249 ? "Dernier Patient" : "Rabe Soa",
+      date: `2025-01-${String(28 - Math.floor(i / 10)).padStart(2, "0")}`,
+    }));
+    seeded(many);
+    await waitFor(() => expect(rowIds()[0]).toBe("c0"));
+    expect(detailName()).toBe("Rabe Soa");
+    fireEvent.change(search(), { target: { value: "dernier" } });
+    await waitFor(() => expect(screen.getByText("Aucune consultation enregistrée.")).toBeInTheDocument());
+
+    act(release);
+    await waitFor(() => expect(rowIds()).toEqual(["c249"]));
+    expect(detailName()).toBe("Dernier Patient");
+  });
+});
 
 describe("the history", () => {
   test("lists every consultation newest first with its columns; the newest shows in the detail panel", async () => {

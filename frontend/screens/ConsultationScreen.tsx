@@ -26,7 +26,13 @@ type Loaded = [Consultation[], ClinicSettings, Medication[]];
 const loadScreen = (): Promise<Loaded> =>
   Promise.all([ClinicApi.getConsultations(), ClinicApi.getSettings(), ClinicApi.getMedications()]);
 
-const NOTHING_LOADED: Loaded = [[], defaultSettings, []];
+// Ten years hold a hundred thousand consultations: the newest show as soon as
+// they are read, the whole history once it is.
+const FIRST_SHOWN = 200;
+const loadNewest = () => ClinicApi.getLatestConsultations(FIRST_SHOWN);
+
+const NO_CONSULTATION: Consultation[] = [];
+const NO_MEDICATION: Medication[] = [];
 
 /** An opening of the form; a new serial draws it anew even over an open one. */
 type Opening = { prefill: PatientPrefill; serial: number };
@@ -38,7 +44,11 @@ export function ConsultationScreen() {
     appointmentId: params.get("appointmentId") ?? "",
     suivi: params.get("suivi") ?? "",
   };
-  const [[consultations, settings, medications], reload] = useLoaded(loadScreen, NOTHING_LOADED);
+  const [loaded, reload] = useLoaded<Loaded | null>(loadScreen, null);
+  const [newest] = useLoaded<Consultation[] | null>(loadNewest, null);
+  const consultations = loaded?.[0] ?? newest ?? NO_CONSULTATION;
+  const settings = loaded?.[1] ?? defaultSettings;
+  const medications = loaded?.[2] ?? NO_MEDICATION;
   const [search, setSearch] = useState("");
   const [selectedId, setSelectedId] = useState("");
   const [detailShown, setDetailShown] = useState(true);

@@ -160,7 +160,7 @@ describe("StockScreen lists", () => {
     await waitFor(() => expect(cardNames()).toEqual([`Médicament ${GROWTH_STEP * 3 - 1}`]));
   });
 
-  test("the cards and their counters show before the movements are read; the movements follow", async () => {
+  test("the cards, their counters and the newest movements show before every movement is read; the count follows", async () => {
     let release!: () => void;
     const read = new Promise<void>((done) => (release = done));
     const getStockMovements = ClinicApi.getStockMovements;
@@ -168,16 +168,16 @@ describe("StockScreen lists", () => {
       await read;
       return getStockMovements();
     });
-    open({ stockMovements: [movement(1)] });
+    open({ stockMovements: [movement(1), movement(2, { date: "2026-02-01" })] });
     await waitFor(() => expect(cards()).toHaveLength(3));
     expect(tile("Stock faible")).toHaveTextContent("1");
+    await waitFor(() => expect(historyRows()).toHaveLength(2));
+    expect(within(historyRows()[0]!).getAllByRole("cell")[0]).toHaveTextContent("2026-02-01");
     expect(tile("Mouvements")).toHaveTextContent("…");
-    expect(screen.queryByText("Aucun mouvement enregistré.")).toBeNull();
-    expect(historyRows()).toHaveLength(0);
 
     act(release);
-    await waitFor(() => expect(historyRows()).toHaveLength(1));
-    expect(tile("Mouvements")).toHaveTextContent("1");
+    await waitFor(() => expect(tile("Mouvements")).toHaveTextContent("2"));
+    expect(historyRows()).toHaveLength(2);
   });
 
   test("nothing says the lists are empty before they are read", async () => {

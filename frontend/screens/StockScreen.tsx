@@ -31,10 +31,12 @@ export const STOCK_TEXTS = {
 export const deleteQuestion = (medication: Medication) =>
   `Supprimer définitivement le médicament « ${medication.nom} » du stock ?`;
 
-// The cards show as soon as the medications are read; the movements (ten
-// years hold two hundred thousand) follow once they are read too.
+// The cards show as soon as the medications are read; of the movements (ten
+// years hold two hundred thousand), the newest as soon as they are read, and
+// their count once all are.
 const loadMedications = () => ClinicApi.getMedications();
 const loadMovements = () => ClinicApi.getStockMovements();
+const loadNewestMovements = () => ClinicApi.getLatestStockMovements(SHOWN_MOVEMENTS);
 
 const MOVEMENT_COLUMNS = ["Date", "Médicament", "Type", "Quantité", "Stock après", "Source"];
 
@@ -42,12 +44,13 @@ export function StockScreen() {
   // Null until its first read answers: an empty list is never shown for one not yet read.
   const [loadedMedications, reloadMedications] = useLoaded<Medication[] | null>(loadMedications, null);
   const [loadedMovements, reloadMovements] = useLoaded<StockMovement[] | null>(loadMovements, null);
+  const [newestMovements] = useLoaded<StockMovement[] | null>(loadNewestMovements, null);
   const [search, setSearch] = useState("");
   const [creating, setCreating] = useState(false);
   const [adding, setAdding] = useState<Medication | null>(null);
 
   const medications = loadedMedications ?? NONE;
-  const movements = loadedMovements ?? NONE;
+  const movements = loadedMovements ?? newestMovements ?? NONE;
   const cards = useSearchedRows(medications, medicationSearchFields, search);
   // Hundreds of medications: only the cards near the view are drawn.
   const [drawn, cardsEnd] = useGrowingList(cards, search);
@@ -88,7 +91,7 @@ export function StockScreen() {
       <div className="grid grid-cols-3 gap-4">
         <Tile title="Médicaments" value={loadedMedications && medications.length} />
         <Tile title="Stock faible" value={loadedMedications && lowCount} alert={lowCount > 0} />
-        <Tile title="Mouvements" value={loadedMovements && movements.length} />
+        <Tile title="Mouvements" value={loadedMovements && loadedMovements.length} />
       </div>
 
       <Panel
@@ -122,7 +125,7 @@ export function StockScreen() {
             {latest.map((movement) => (
               <MovementRow key={movement.id} movement={movement} />
             ))}
-            {loadedMovements && movements.length === 0 && (
+            {(loadedMovements ?? newestMovements)?.length === 0 && (
               <tr>
                 <td colSpan={MOVEMENT_COLUMNS.length} className="px-4 py-8 text-center text-muted">
                   {STOCK_TEXTS.noMovement}

@@ -6,7 +6,7 @@ import { ageFromBirthDate, buildPaymentRecord, computeBmi, newId, normalizeIdent
 import { DEFAULT_TIME, insufficientStockMessage, MOVEMENT_SOURCE, NO_PATIENT_NAME, PAYMENT_ORIGIN } from "../document/texts";
 import { sexeOf } from "../document/normalizers";
 import { asRecord, asText, hasValue, isMissing, listOf, numberOr } from "../document/values";
-import { readDatabase, readDatabaseWith } from "../store/database";
+import { readDatabase, readDatabaseWith, readFirstRecords } from "../store/database";
 import { findOrCreatePatient, moveStock, resolveGivenMedication, type ConsultationInput } from "./domain";
 import { findOrRefuse, mutate } from "./mutate";
 
@@ -75,6 +75,11 @@ export const consultationOperations = {
   /** Cancellation records included, newest `date` first. */
   async getConsultations(): Promise<Consultation[]> {
     return (await readDatabaseWith("consultations")).consultations;
+  },
+
+  /** The newest consultations, as soon as they are read: what the history shows until the whole list is. */
+  async getLatestConsultations(count: number): Promise<Consultation[]> {
+    return readFirstRecords("consultations", count);
   },
 
   /**

@@ -22,6 +22,10 @@ vi.mock("../store/database", async (importOriginal) => {
       doors.reads += 1;
       return actual.readDatabaseWith(...keys);
     },
+    readFirstRecords: (...args: Parameters<typeof actual.readFirstRecords>) => {
+      doors.reads += 1;
+      return actual.readFirstRecords(...args);
+    },
     readSettings: () => {
       doors.reads += 1;
       return actual.readSettings();
@@ -153,6 +157,7 @@ const OPERATIONS: [string, () => Promise<unknown>, number][] = [
   ["deleteAppointment", () => ClinicApi.deleteAppointment("a2"), 1],
   ["cancelAppointment", () => ClinicApi.cancelAppointment("a1"), 1],
   ["getConsultations", () => ClinicApi.getConsultations(), 0],
+  ["getLatestConsultations", () => ClinicApi.getLatestConsultations(1), 0],
   ["getLatestConsultationForPatient", () => ClinicApi.getLatestConsultationForPatient("Rakoto Jean"), 0],
   ["deleteConsultations", () => ClinicApi.deleteConsultations(["c1"]), 1],
   [
@@ -173,6 +178,7 @@ const OPERATIONS: [string, () => Promise<unknown>, number][] = [
   ],
   ["getMedications", () => ClinicApi.getMedications(), 0],
   ["getStockMovements", () => ClinicApi.getStockMovements(), 0],
+  ["getLatestStockMovements", () => ClinicApi.getLatestStockMovements(1), 0],
   ["addMedication", () => ClinicApi.addMedication({ nom: "Vitamine C", stock: 10 }), 1],
   ["updateMedicationStock", () => ClinicApi.updateMedicationStock("m1", 5), 1],
   ["deleteMedication", () => ClinicApi.deleteMedication("m2"), 1],

@@ -4,7 +4,7 @@ import type { Medication, StockMovement } from "../document/model";
 import { newId, pushStockMovement, stockMovement, todayIso } from "../document/rules";
 import { DEFAULT_CATEGORY, DEFAULT_UNIT, MOVEMENT_SOURCE } from "../document/texts";
 import { asText, compareLocale, firstFilled, numberOr } from "../document/values";
-import { readDatabaseWith } from "../store/database";
+import { readDatabaseWith, readFirstRecords } from "../store/database";
 import { moveStock } from "./domain";
 import { findOrRefuse, mutate } from "./mutate";
 
@@ -62,6 +62,11 @@ export const stockOperations = {
 
   async getStockMovements(): Promise<StockMovement[]> {
     return (await readDatabaseWith("stockMovements")).stockMovements;
+  },
+
+  /** The newest movements, as soon as they are read: what the history shows until the whole list is. */
+  async getLatestStockMovements(count: number): Promise<StockMovement[]> {
+    return readFirstRecords("stockMovements", count);
   },
 
   /** Two medications may bear one name; an initial stock is logged as one entry. */

@@ -3,8 +3,8 @@
 // stores it.
 import type { ClinicDatabase, ClinicSettings } from "../document/model";
 import { answerOf, type CollectionKey } from "./held";
-import { readCollections } from "./reading";
-import { heldDatabase, storeDatabase } from "./store";
+import { readCollections, readFirst } from "./reading";
+import { heldDatabase, isHostMode, storeDatabase } from "./store";
 
 /**
  * The whole database, normalised and sorted: a new value whose lists belong
@@ -23,6 +23,21 @@ export function readDatabase(): ClinicDatabase {
 export async function readDatabaseWith(...keys: CollectionKey[]): Promise<ClinicDatabase> {
   await readCollections(keys);
   return readDatabase();
+}
+
+/**
+ * The first records of a long collection in the order `readDatabase` gives,
+ * as soon as they are read, for a screen to show while the rest is read. A
+ * collection is stored in that order, but one stored by an earlier version
+ * may not be yet: a screen shows the whole list once it is read.
+ */
+export async function readFirstRecords<K extends "consultations" | "stockMovements">(
+  key: K,
+  count: number,
+): Promise<ClinicDatabase[K]> {
+  if (!isHostMode()) return readDatabase()[key].slice(0, count) as ClinicDatabase[K];
+  await readFirst(key, count);
+  return heldDatabase().lists[key].firstRead(count) as ClinicDatabase[K];
 }
 
 /** The settings of `readDatabase`, without reading the collections. */

@@ -172,6 +172,20 @@ export class HeldList {
     return this.stored === undefined;
   }
 
+  /** How many records are read: all of them once the list is. */
+  get readCount(): number {
+    return this.stored ? this.stored.read.length : this.done!.length;
+  }
+
+  /**
+   * Up to `count` first records, as a new list: those read so far while the
+   * list is being read (a list stored by this version is in read order, so
+   * its first stored records are its first), else the list's first.
+   */
+  firstRead(count: number): readonly object[] {
+    return this.stored ? this.stored.read.slice(0, count) : this.done!.slice(0, count);
+  }
+
   /** The stored records while the list is not read, as a save sends them. */
   get unread(): readonly unknown[] | undefined {
     return this.key === "medications" ? undefined : this.stored?.raw;

@@ -55,6 +55,14 @@ describe("the first read of a held collection", () => {
     await vi.waitFor(() => expect(isRead("stockMovements")).toBe(true));
   });
 
+  it("answers a long collection's first records once they are read, before the rest", async () => {
+    const first = await ClinicApi.getLatestStockMovements(40);
+    expect(first.map((movement) => movement.id)).toEqual(stockMovements.slice(0, 40).map((movement) => movement.id));
+    expect(isRead("stockMovements")).toBe(false);
+    // Read whole, the list keeps them first.
+    expect((await ClinicApi.getStockMovements()).slice(0, 40)).toEqual(first);
+  });
+
   it("answers the document as it is once read: a change made meanwhile is in it", async () => {
     const answer = ClinicApi.getConsultations();
     expect(isRead("consultations")).toBe(false);

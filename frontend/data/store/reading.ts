@@ -1,9 +1,10 @@
 // The first read of the held collections, a slice of records at a time, so
 // that reading a large document's collection never stalls the page. A
-// screen's load waits for the collections it lists (`readCollections`);
-// once the application shows, the collections the screens list are read
-// ahead while no load waits (`readAhead`). An operation that needs a
-// collection not read yet still reads the rest of it at once.
+// screen's load waits for the collections it lists (`readCollections`), or
+// for the first records of a long one (`readFirst`); once the application
+// shows, the collections the screens list are read ahead while no load waits
+// (`readAhead`). An operation that needs a collection not read yet still
+// reads the rest of it at once.
 //
 // Only the host's held document is read so; in browser mode every read
 // parses the local storage anew and is made whole by the operation itself.
@@ -13,6 +14,8 @@ import { heldDatabase, isHostMode } from "./store";
 
 interface Request {
   readonly keys: readonly CollectionKey[];
+  /** Served once this many records of each are read; every record when absent. */
+  readonly count?: number;
   readonly done: () => void;
 }
 
@@ -24,6 +27,10 @@ let running = false;
 
 const isRead = (key: CollectionKey): boolean => heldDatabase().lists[key].complete;
 
+function isServed(request: Request, key: CollectionKey): boolean {
+  const list = heldDatabase().lists[key];
+  return list.complete || (request.count !== undefined && list.readCount >= request.count);
+}
 /** What to read next for a wanted collection: the one its records are read with first, or none once it is read. */
 function nextFor(key: CollectionKey): CollectionKey | undefined {
   const readWith = readWithOf(key);
@@ -34,7 +41,7 @@ function nextFor(key: CollectionKey): CollectionKey | undefined {
 function nextKey(): CollectionKey | undefined {
   for (const request of requests.toReversed()) {
     for (const key of request.keys) {
-      const next = nextFor(key);
+      const next = isServed(request, key) ? undefined : nextFor(key);
       if (next) return next;
     }
   }
@@ -48,7 +55,7 @@ function nextKey(): CollectionKey | undefined {
 function answerRequests(): void {
   for (let i = requests.length - 1; i >= 0; i--) {
     const request = requests[i]!;
-    if (request.keys.every(isRead)) {
+    if (request.keys.every((key) => isServed(request, key))) {
       requests.splice(i, 1);
       request.done();
     }
@@ -76,14 +83,21 @@ function start(): void {
   if (!running) void run();
 }
 
-/** Completes once the collections are read; those not read yet are read a slice at a time meanwhile. */
-export function readCollections(keys: readonly CollectionKey[]): Promise<void> {
-  if (!isHostMode() || keys.every(isRead)) return Promise.resolve();
+function waitFor(keys: readonly CollectionKey[], count?: number): Promise<void> {
+  if (!isHostMode()) return Promise.resolve();
   return new Promise((done) => {
-    requests.push({ keys, done });
+    const request = { keys, count, done };
+    if (keys.every((key) => isServed(request, key))) return done();
+    requests.push(request);
     start();
   });
 }
+
+/** Completes once the collections are read; those not read yet are read a slice at a time meanwhile. */
+export const readCollections = (keys: readonly CollectionKey[]): Promise<void> => waitFor(keys);
+
+/** Completes once the collection's first `count` records are read (or all, when it holds fewer). */
+export const readFirst = (key: CollectionKey, count: number): Promise<void> => waitFor([key], count);
 
 /** Reads the collections a slice at a time whenever no load waits, so that a screen shown later finds them read. */
 export function readAhead(keys: readonly CollectionKey[]): void {
