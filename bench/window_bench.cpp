@@ -26,6 +26,7 @@
 
 #include "e2e/harness.h"
 #include "e2e/keys.h"
+#include "e2e/ui_steps.h"
 #include "host_test_support.h"
 #include "state/statements.h"
 
@@ -359,41 +360,6 @@ std::string answered_expression(const ScreenCase& screen, bool found) {
          " && " + (found ? records + ".length > 0 && " + all_hold : none);
 }
 
-// Where the element's centre is in the view.
-std::pair<double, double> centre_of(e2e::Harness& app, const std::string& selector) {
-  EXPECT_TRUE(app.wait_for("document.querySelector(" + e2e::js_string(selector) + ")", 120s)) << selector;
-  auto at = app.js("const r = document.querySelector(" + e2e::js_string(selector) +
-                   ").getBoundingClientRect(); return [r.x + r.width / 2, r.y + r.height / 2].join(' ');");
-  double x = -1, y = -1;
-  if (at) std::sscanf(at->c_str(), "%lf %lf", &x, &y);
-  return {x, y};
-}
-
-// A press and release of the first button at a point of the view, as the pointer gives them.
-void click_at(e2e::Harness& app, std::pair<double, double> at) {
-  GtkWidget* view = GTK_WIDGET(app.view());
-  GdkDevice* pointer = gdk_seat_get_pointer(gdk_display_get_default_seat(gtk_widget_get_display(view)));
-  for (GdkEventType type : {GDK_MOTION_NOTIFY, GDK_BUTTON_PRESS, GDK_BUTTON_RELEASE}) {
-    GdkEvent* event = gdk_event_new(type);
-    if (type == GDK_MOTION_NOTIFY) {
-      event->motion.window = GDK_WINDOW(g_object_ref(gtk_widget_get_window(view)));
-      event->motion.send_event = TRUE;
-      event->motion.x = at.first;
-      event->motion.y = at.second;
-    } else {
-      event->button.window = GDK_WINDOW(g_object_ref(gtk_widget_get_window(view)));
-      event->button.send_event = TRUE;
-      event->button.x = at.first;
-      event->button.y = at.second;
-      event->button.button = 1;
-      event->button.state = type == GDK_BUTTON_RELEASE ? GDK_BUTTON1_MASK : 0;
-    }
-    gdk_event_set_device(event, pointer);
-    gtk_main_do_event(event);
-    gdk_event_free(event);
-  }
-}
-
 // Types the text through the window, one key every 100 ms (a quick typist);
 // answers when the last key went.
 Clock::time_point type_slowly(e2e::Harness& app, const std::string& text) {
@@ -436,10 +402,10 @@ TEST(WindowBench, Screens) {
       e2e::Harness app(root.path());
       start_signed_in(app, stored);
       if (HasFatalFailure()) return;
-      const auto link_at = centre_of(app, link);
+      const auto [x, y] = e2e::steps::centre_of(app, link);
       const Clocks clocks = start_watch(app, screen, shown, screen.field);
       const auto click = Clock::now();
-      click_at(app, link_at);
+      e2e::pointer::click_at(GTK_WIDGET(app.view()), x, y);
       app.pump(200ms);
       const auto last_key = type_slowly(app, screen.query);
       const Watched first = settled_watch(app, answered);
@@ -454,9 +420,10 @@ TEST(WindowBench, Screens) {
       start_signed_in(app, stored);
       if (HasFatalFailure()) return;
       app.pump(20s);
+      const auto [x, y] = e2e::steps::centre_of(app, link);
       Clocks clocks = start_watch(app, screen, shown);
       const auto click = Clock::now();
-      click_at(app, centre_of(app, link));
+      e2e::pointer::click_at(GTK_WIDGET(app.view()), x, y);
       const Watched settled = settled_watch(app, "true");
       report(name + "_shown_ms", settled.shown_at - clocks.page(click));
       report(name + "_stall_ms", settled.stall_ms);

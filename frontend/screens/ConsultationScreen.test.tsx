@@ -3,7 +3,7 @@ import { act, fireEvent, screen, waitFor, within } from "@testing-library/react"
 import { ClinicApi } from "../data/clinicApi";
 import type { Consultation } from "../data/document/model";
 import { ConsultationScreen } from "./ConsultationScreen";
-import { dialogText, renderAt, seed, stored } from "./screen.testkit";
+import { dialogText, holdBack, renderAt, seed, stored } from "./screen.testkit";
 
 type Stored = Partial<Consultation> & Record<string, unknown>;
 
@@ -57,13 +57,7 @@ async function loaded() {
 
 describe("a history still being read", () => {
   test("shows and searches the newest consultations at once, then every one", async () => {
-    let release!: () => void;
-    const read = new Promise<void>((done) => (release = done));
-    const getConsultations = ClinicApi.getConsultations;
-    vi.spyOn(ClinicApi, "getConsultations").mockImplementation(async () => {
-      await read;
-      return getConsultations();
-    });
+    const { release } = holdBack("getConsultations");
     const many: Stored[] = Array.from({ length: 250 }, (_, i) => ({
       id: `c${i}`,
       patientNom: i === 249 ? "Dernier Patient" : "Rabe Soa",

@@ -3,7 +3,7 @@ import { act, screen, waitFor, within } from "@testing-library/react";
 import { ClinicApi } from "../data/clinicApi";
 import type { Appointment, Consultation, Patient, PatientFile } from "../data/document/model";
 import { EMPTY_REGISTRY, PatientsScreen } from "./PatientsScreen";
-import { dialogText, renderAt, seed, stored } from "./screen.testkit";
+import { dialogText, holdBack, renderAt, seed, stored } from "./screen.testkit";
 
 // The file reading, made to fail on demand.
 const reading = vi.hoisted(() => ({ failure: null as Error | null }));
@@ -127,13 +127,7 @@ describe("the table", () => {
 
 describe("while the consultations and appointments are still being read", () => {
   test("the patients show and are found at once; their two dates follow", async () => {
-    let release!: () => void;
-    const read = new Promise<void>((done) => (release = done));
-    const getConsultations = ClinicApi.getConsultations;
-    vi.spyOn(ClinicApi, "getConsultations").mockImplementation(async () => {
-      await read;
-      return getConsultations();
-    });
+    const { release } = holdBack("getConsultations");
     const { user } = open();
     await waitFor(() => expect(names()).toHaveLength(3));
     const dates = (name: string) => within(rowOf(name)).getAllByRole("cell").slice(6, 8).map((cell) => cell.textContent);

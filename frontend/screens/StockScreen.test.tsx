@@ -3,7 +3,7 @@ import { act, fireEvent, screen, waitFor, within } from "@testing-library/react"
 import { ClinicApi } from "../data/clinicApi";
 import type { Medication, StockMovement } from "../data/document/model";
 import { GROWTH_STEP } from "../ui/useGrowingList";
-import { dialogText, renderAt, seed, stored } from "./screen.testkit";
+import { dialogText, holdBack, renderAt, seed, stored } from "./screen.testkit";
 import { StockScreen } from "./StockScreen";
 
 const medication = (id: string, nom: string, more: Partial<Medication> = {}): Medication => ({
@@ -161,13 +161,7 @@ describe("StockScreen lists", () => {
   });
 
   test("the cards, their counters and the newest movements show before every movement is read; the count follows", async () => {
-    let release!: () => void;
-    const read = new Promise<void>((done) => (release = done));
-    const getStockMovements = ClinicApi.getStockMovements;
-    vi.spyOn(ClinicApi, "getStockMovements").mockImplementation(async () => {
-      await read;
-      return getStockMovements();
-    });
+    const { release } = holdBack("getStockMovements");
     open({ stockMovements: [movement(1), movement(2, { date: "2026-02-01" })] });
     await waitFor(() => expect(cards()).toHaveLength(3));
     expect(tile("Stock faible")).toHaveTextContent("1");

@@ -1,9 +1,10 @@
 // What the screen tests share: the clinic data in browser storage, the
 // message dialog's text, and a screen rendered inside the router at an address.
-import { expect } from "vitest";
+import { expect, vi } from "vitest";
 import { render, screen, waitFor } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { createMemoryRouter, Outlet, RouterProvider, useLocation, type RouteObject } from "react-router";
+import { ClinicApi } from "../data/clinicApi";
 import type { ClinicDatabase, ClinicSettings } from "../data/document/model";
 import { STORAGE_KEYS } from "../data/store/store";
 
@@ -62,4 +63,21 @@ export const where = (): string | null => screen.getByTestId("where").textConten
 
 export async function waitForAddress(expected: string): Promise<void> {
   await waitFor(() => expect(where()).toBe(expected));
+}
+
+type AsyncOperation = { [K in keyof typeof ClinicApi]: (typeof ClinicApi)[K] extends () => Promise<unknown> ? K : never }[keyof typeof ClinicApi];
+
+/**
+ * Holds back the operation's answers, as a large document still being read
+ * would: each answers what the operation answers, once `release` is called.
+ */
+export function holdBack(operation: AsyncOperation): { release: () => void } {
+  let release!: () => void;
+  const released = new Promise<void>((done) => (release = done));
+  const real = ClinicApi[operation] as () => Promise<unknown>;
+  vi.spyOn(ClinicApi, operation).mockImplementation((async () => {
+    await released;
+    return real();
+  }) as never);
+  return { release };
 }

@@ -31,45 +31,6 @@ const char* kAddPatient = R"JS(
   await invoke('save_app_state', { payload: JSON.stringify(state) });
   return 'stored';)JS";
 
-// Where the element's centre is in the view, in the view's pixels.
-std::pair<double, double> centre_of(e2e::Harness& app, const std::string& selector) {
-  auto at = app.js("const r = document.querySelector(" + js_string(selector) +
-                   ").getBoundingClientRect(); return [r.x + r.width / 2, r.y + r.height / 2].join(' ');");
-  double x = -1, y = -1;
-  if (at) std::sscanf(at->c_str(), "%lf %lf", &x, &y);
-  return {x, y};
-}
-
-// A press and release of the first button on the element, delivered to the
-// view as the pointer would: the page sees a person's click.
-void click(e2e::Harness& app, const std::string& selector) {
-  ASSERT_TRUE(app.wait_for("document.querySelector(" + js_string(selector) + ")")) << selector << " in " << page_text(app);
-  auto [x, y] = centre_of(app, selector);
-  ASSERT_GE(x, 0) << selector;
-  GtkWidget* view = GTK_WIDGET(app.view());
-  GdkDevice* pointer = gdk_seat_get_pointer(gdk_display_get_default_seat(gtk_widget_get_display(view)));
-  for (GdkEventType type : {GDK_MOTION_NOTIFY, GDK_BUTTON_PRESS, GDK_BUTTON_RELEASE}) {
-    GdkEvent* event = gdk_event_new(type);
-    if (type == GDK_MOTION_NOTIFY) {
-      event->motion.window = GDK_WINDOW(g_object_ref(gtk_widget_get_window(view)));
-      event->motion.send_event = TRUE;
-      event->motion.x = x;
-      event->motion.y = y;
-    } else {
-      event->button.window = GDK_WINDOW(g_object_ref(gtk_widget_get_window(view)));
-      event->button.send_event = TRUE;
-      event->button.x = x;
-      event->button.y = y;
-      event->button.button = 1;
-      event->button.state = type == GDK_BUTTON_RELEASE ? GDK_BUTTON1_MASK : 0;
-    }
-    gdk_event_set_device(event, pointer);
-    gtk_main_do_event(event);
-    gdk_event_free(event);
-    app.pump(30ms);
-  }
-}
-
 // Answers the page's file chooser with one file, as a person choosing it would.
 gboolean choose_file(WebKitWebView*, WebKitFileChooserRequest* request, gpointer file) {
   const gchar* files[] = {static_cast<const fs::path*>(file)->c_str(), nullptr};

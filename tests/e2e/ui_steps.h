@@ -4,12 +4,15 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "e2e/harness.h"
 #include "e2e/keys.h"
+#include "e2e/pointer.h"
 #include "host_test_support.h"
 
 namespace e2e::steps {
@@ -63,6 +66,24 @@ inline std::string page_text(Harness& app) {
 
 inline bool shows(Harness& app, const std::string& text, std::chrono::milliseconds timeout = 10s) {
   return app.wait_for("document.body.textContent.includes(" + js_string(text) + ")", timeout);
+}
+
+// Where the element's centre is in the view, in the view's pixels, once it is there.
+inline std::pair<double, double> centre_of(Harness& app, const std::string& selector) {
+  EXPECT_TRUE(app.wait_for("document.querySelector(" + js_string(selector) + ")", 120s)) << selector;
+  auto at = app.js("const r = document.querySelector(" + js_string(selector) +
+                   ").getBoundingClientRect(); return [r.x + r.width / 2, r.y + r.height / 2].join(' ');");
+  double x = -1, y = -1;
+  if (at) std::sscanf(at->c_str(), "%lf %lf", &x, &y);
+  return {x, y};
+}
+
+// A person's click on the element: the pointer's press and release at its centre.
+inline void click(Harness& app, const std::string& selector) {
+  auto [x, y] = centre_of(app, selector);
+  ASSERT_GE(x, 0) << selector << " in " << page_text(app);
+  pointer::click_at(GTK_WIDGET(app.view()), x, y);
+  app.pump(30ms);
 }
 
 // Clicks the first button whose text holds `label`.

@@ -6,7 +6,7 @@ import { ageFromBirthDate, buildPaymentRecord, computeBmi, newId, normalizeIdent
 import { DEFAULT_TIME, insufficientStockMessage, MOVEMENT_SOURCE, NO_PATIENT_NAME, PAYMENT_ORIGIN } from "../document/texts";
 import { sexeOf } from "../document/normalizers";
 import { asRecord, asText, hasValue, isMissing, listOf, numberOr } from "../document/values";
-import { readDatabase, readDatabaseWith, readFirstRecords } from "../store/database";
+import { readDatabaseWith, readFirstRecords } from "../store/database";
 import { findOrCreatePatient, moveStock, resolveGivenMedication, type ConsultationInput } from "./domain";
 import { findOrRefuse, mutate } from "./mutate";
 
@@ -89,7 +89,8 @@ export const consultationOperations = {
   async getLatestConsultationForPatient(patientNom: string, patientId?: string): Promise<Consultation | null> {
     const wanted = normalizeIdentity(asText(patientNom));
     const byId = isMissing(patientId) ? undefined : patientId;
-    const found = readDatabase().consultations.find(
+    const { consultations } = await readDatabaseWith("consultations");
+    const found = consultations.find(
       (consultation) =>
         consultation.statut === "Consulté" &&
         ((byId !== undefined && consultation.patientId === byId) ||

@@ -83,7 +83,7 @@ function start(): void {
   if (!running) void run();
 }
 
-function waitFor(keys: readonly CollectionKey[], count?: number): Promise<void> {
+function whenServed(keys: readonly CollectionKey[], count?: number): Promise<void> {
   if (!isHostMode()) return Promise.resolve();
   return new Promise((done) => {
     const request = { keys, count, done };
@@ -94,10 +94,10 @@ function waitFor(keys: readonly CollectionKey[], count?: number): Promise<void> 
 }
 
 /** Completes once the collections are read; those not read yet are read a slice at a time meanwhile. */
-export const readCollections = (keys: readonly CollectionKey[]): Promise<void> => waitFor(keys);
+export const readCollections = (keys: readonly CollectionKey[]): Promise<void> => whenServed(keys);
 
 /** Completes once the collection's first `count` records are read (or all, when it holds fewer). */
-export const readFirst = (key: CollectionKey, count: number): Promise<void> => waitFor([key], count);
+export const readFirst = (key: CollectionKey, count: number): Promise<void> => whenServed([key], count);
 
 /** Reads the collections a slice at a time whenever no load waits, so that a screen shown later finds them read. */
 export function readAhead(keys: readonly CollectionKey[]): void {
