@@ -172,6 +172,11 @@ export class HeldList {
     return this.stored === undefined;
   }
 
+  /** How many records the list holds. */
+  get size(): number {
+    return this.stored ? this.stored.raw.length : this.done!.length;
+  }
+
   /** How many records are read: all of them once the list is. */
   get readCount(): number {
     return this.stored ? this.stored.read.length : this.done!.length;

@@ -39,12 +39,16 @@ describe("the first read of a held collection", () => {
     expect(read).toEqual(consultations.map((c, i) => [c.id, `Nom${i % 100} Soa`]));
   });
 
-  it("of the latest load comes first: the screen now shown before the one just left", async () => {
-    const left = readCollections(["stockMovements"]);
-    await readCollections(["consultations"]);
-    expect(isRead("stockMovements")).toBe(false);
-    await left;
-    expect(isRead("stockMovements")).toBe(true);
+  it("of the load with least left to read comes first: short lists and a long one's first records before the rest", async () => {
+    const served: string[] = [];
+    const note = (name: string) => () => void served.push(name);
+    const loads = [
+      readCollections(["stockMovements"]).then(note("every movement")),
+      ClinicApi.getLatestStockMovements(40).then(note("the first movements")),
+      readCollections(["patients"]).then(note("the patients")),
+    ];
+    await Promise.all(loads);
+    expect(served).toEqual(["the first movements", "the patients", "every movement"]);
   });
 
   it("of a screen's load comes before what is read ahead, which goes on afterwards", async () => {

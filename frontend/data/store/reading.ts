@@ -19,18 +19,34 @@ interface Request {
   readonly done: () => void;
 }
 
-// Loads waiting, the latest served first (the screen now shown, not the one
-// just left); then what is read ahead.
+// Loads waiting, then what is read ahead. Of the loads, the one with the
+// least left to read goes first (a screen's short lists and the first records
+// of its long ones before the rest of the long ones), and of two alike the
+// latest (the screen now shown, not the one just left).
 const requests: Request[] = [];
 const ahead: CollectionKey[] = [];
 let running = false;
 
-const isRead = (key: CollectionKey): boolean => heldDatabase().lists[key].complete;
+const listOf = (key: CollectionKey) => heldDatabase().lists[key];
+const isRead = (key: CollectionKey): boolean => listOf(key).complete;
+const leftOf = (key: CollectionKey): number => listOf(key).size - listOf(key).readCount;
 
 function isServed(request: Request, key: CollectionKey): boolean {
-  const list = heldDatabase().lists[key];
-  return list.complete || (request.count !== undefined && list.readCount >= request.count);
+  return isRead(key) || (request.count !== undefined && listOf(key).readCount >= request.count);
 }
+
+/** The records still to read before the request is served, those its collections are read with included. */
+function leftFor(request: Request): number {
+  let left = 0;
+  for (const key of request.keys) {
+    if (isServed(request, key)) continue;
+    const readWith = readWithOf(key);
+    if (readWith) left += leftOf(readWith);
+    left += request.count === undefined ? leftOf(key) : request.count - listOf(key).readCount;
+  }
+  return left;
+}
+
 /** What to read next for a wanted collection: the one its records are read with first, or none once it is read. */
 function nextFor(key: CollectionKey): CollectionKey | undefined {
   const readWith = readWithOf(key);
@@ -39,14 +55,16 @@ function nextFor(key: CollectionKey): CollectionKey | undefined {
 }
 
 function nextKey(): CollectionKey | undefined {
-  for (const request of requests.toReversed()) {
-    for (const key of request.keys) {
-      const next = isServed(request, key) ? undefined : nextFor(key);
-      if (next) return next;
-    }
+  let first: Request | undefined;
+  let least = Number.POSITIVE_INFINITY;
+  for (const request of requests) {
+    const left = leftFor(request);
+    if (left > 0 && left <= least) [first, least] = [request, left];
   }
-  for (const key of ahead) {
-    const next = nextFor(key);
+  const key = first?.keys.find((wanted) => !isServed(first, wanted));
+  if (key) return nextFor(key);
+  for (const wanted of ahead) {
+    const next = nextFor(wanted);
     if (next) return next;
   }
   return undefined;
