@@ -29,7 +29,6 @@ let running = false;
 
 const listOf = (key: CollectionKey) => heldDatabase().lists[key];
 const isRead = (key: CollectionKey): boolean => listOf(key).complete;
-const leftOf = (key: CollectionKey): number => listOf(key).size - listOf(key).readCount;
 
 function isServed(request: Request, key: CollectionKey): boolean {
   return isRead(key) || (request.count !== undefined && listOf(key).readCount >= request.count);
@@ -41,8 +40,9 @@ function leftFor(request: Request): number {
   for (const key of request.keys) {
     if (isServed(request, key)) continue;
     const readWith = readWithOf(key);
-    if (readWith) left += leftOf(readWith);
-    left += request.count === undefined ? leftOf(key) : request.count - listOf(key).readCount;
+    if (readWith) left += listOf(readWith).size - listOf(readWith).readCount;
+    const list = listOf(key);
+    left += (request.count === undefined ? list.size : Math.min(request.count, list.size)) - list.readCount;
   }
   return left;
 }
