@@ -6,16 +6,13 @@ import type { CollectionKey } from "../store/held";
 import { readAhead } from "../store/reading";
 import { ensureInitialized, settleSaves, takeStartNotice, watchSaveFailure } from "../store/store";
 
-/** The collections the screens list, the most shown first; invoices and payments have no screen. */
-const LISTED: readonly CollectionKey[] = [
-  "patients",
-  "appointments",
-  "consultations",
-  "medications",
-  "suppliers",
-  "purchaseOrders",
-  "stockMovements",
-];
+/**
+ * The collections read ahead: those the screens list whole, the most shown
+ * first. Not the stock movements (ten years hold two hundred thousand), whose
+ * screen shows the newest as soon as they are read, nor the invoices and
+ * payments, which no screen shows.
+ */
+const READ_AHEAD: readonly CollectionKey[] = ["patients", "appointments", "consultations", "medications", "suppliers", "purchaseOrders"];
 
 export const persistenceOperations = {
   /** The message about the first load ("" when there is none); answered once. */
@@ -31,10 +28,11 @@ export const persistenceOperations = {
   settleSaves,
 
   /**
-   * Reads the collections the screens list, a slice at a time whenever no
-   * screen waits for its own, so that a screen shown later finds them read.
+   * Reads ahead the collections the screens list whole, a slice at a time
+   * whenever no screen waits for its own and no save is on its way, so that
+   * a screen shown later finds them read.
    */
   readAhead(): void {
-    readAhead(LISTED);
+    readAhead(READ_AHEAD);
   },
 };

@@ -59,6 +59,20 @@ describe("the first read of a held collection", () => {
     await vi.waitFor(() => expect(isRead("stockMovements")).toBe(true));
   });
 
+  it("ahead of need makes way for a save on its way", async () => {
+    let answerSave: (() => void) | undefined;
+    window.__TESSAROUNE__ = {
+      invoke: (command: string) => (command === "save_app_state" ? new Promise((done) => (answerSave = () => done(null))) : Promise.resolve(null)),
+    };
+    await ClinicApi.addSupplier({ nom: "Pharma Sud" });
+    await vi.waitFor(() => expect(answerSave).toBeDefined());
+    readAhead(["consultations"]);
+    for (let turn = 0; turn < 5; turn++) await new Promise((next) => setTimeout(next, 0));
+    expect([heldDatabase().lists.patients.readCount, heldDatabase().lists.consultations.readCount]).toEqual([0, 0]);
+    answerSave!();
+    await vi.waitFor(() => expect(isRead("consultations")).toBe(true));
+  });
+
   it("answers a long collection's first records once they are read, before the rest", async () => {
     const first = await ClinicApi.getLatestStockMovements(40);
     expect(first.map((movement) => movement.id)).toEqual(stockMovements.slice(0, 40).map((movement) => movement.id));

@@ -10,7 +10,7 @@
 // parses the local storage anew and is made whole by the operation itself.
 import { readWithOf, type CollectionKey } from "./held";
 import { nextTask, sliceDeadline } from "./slices";
-import { heldDatabase, isHostMode } from "./store";
+import { heldDatabase, isHostMode, isSaving } from "./store";
 
 interface Request {
   readonly keys: readonly CollectionKey[];
@@ -22,7 +22,8 @@ interface Request {
 // Loads waiting, then what is read ahead. Of the loads, the one with the
 // least left to read goes first (a screen's short lists and the first records
 // of its long ones before the rest of the long ones), and of two alike the
-// latest (the screen now shown, not the one just left).
+// latest (the screen now shown, not the one just left). Reading ahead makes
+// way for a save on its way, so that a change is stored as soon as it would be.
 const requests: Request[] = [];
 const ahead: CollectionKey[] = [];
 let running = false;
@@ -80,11 +81,18 @@ function answerRequests(): void {
   }
 }
 
+/** How long reading ahead waits before it looks again whether the save on its way is answered. */
+const SAVE_LOOK_MS = 20;
+
 /** Reads one slice after another, a task each, until nothing waits to be read. */
 async function run(): Promise<void> {
   running = true;
   try {
     for (let key = nextKey(); key; key = nextKey()) {
+      if (requests.length === 0 && isSaving()) {
+        await new Promise((resume) => setTimeout(resume, SAVE_LOOK_MS));
+        continue;
+      }
       heldDatabase().lists[key].readUntil(sliceDeadline());
       answerRequests();
       if (nextKey()) await nextTask();

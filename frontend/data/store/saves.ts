@@ -49,6 +49,11 @@ export class SaveQueue {
     return this.saved < this.writes;
   }
 
+  /** A save is on its way. */
+  get busy(): boolean {
+    return this.running !== undefined;
+  }
+
   /** Holds every save back until the returned function is called (a restore runs meanwhile). */
   pause(): () => void {
     if (this.pauses++ === 0) this.resume = new Promise((resolve) => (this.release = resolve));

@@ -225,6 +225,11 @@ export async function settleSaves(): Promise<string> {
   return state.saves.settle();
 }
 
+/** True while a save is on its way. */
+export function isSaving(): boolean {
+  return state.saves.busy;
+}
+
 /** Calls the listener with the host's text of the last failed save, "" once a save succeeds; now and at every change. */
 export function watchSaveFailure(listener: (failure: string) => void): () => void {
   return state.saves.watchFailure(listener);
