@@ -28,7 +28,7 @@ FrenchMessages french_messages(const LocaleVariables& current) {
                                                                : current.lang;
   FrenchMessages change;
   if (!current.installed)
-    change.lc_all = kFallbackLocale;  // the process runs under "C" anyway
+    change.lc_all = kFallbackLocale;  // the C library falls back to "C" for every category anyway
   else if (messages.empty() || messages == "C" || messages == "POSIX")
     (current.lc_all.empty() ? change.lc_messages : change.lc_all) = kFallbackLocale;
 
@@ -41,11 +41,11 @@ FrenchMessages french_messages(const LocaleVariables& current) {
 
 void speak_french() {
   // newlocale tries the environment's locale without loading it.
-  locale_t tried = newlocale(LC_ALL_MASK, "", static_cast<locale_t>(0));
-  if (tried) freelocale(tried);
-  const FrenchMessages change =
-      french_messages({variable("LANGUAGE"), variable("LC_ALL"), variable("LC_MESSAGES"), variable("LANG"),
-                       tried != static_cast<locale_t>(0)});
+  const locale_t tried = newlocale(LC_ALL_MASK, "", static_cast<locale_t>(0));
+  const bool installed = tried != static_cast<locale_t>(0);
+  if (installed) freelocale(tried);
+  const FrenchMessages change = french_messages(
+      {variable("LANGUAGE"), variable("LC_ALL"), variable("LC_MESSAGES"), variable("LANG"), installed});
   if (change == FrenchMessages{}) return;
   if (change.language) setenv("LANGUAGE", change.language->c_str(), 1);
   if (change.lc_all) setenv("LC_ALL", change.lc_all->c_str(), 1);
