@@ -16,11 +16,11 @@ export interface DataUrlContent {
 
 // Where the page has it, the engine's own decoder: several times faster on a
 // document of some megabytes than atob and a loop.
-const nativeFromBase64 = (Uint8Array as { fromBase64?: (text: string) => Uint8Array<ArrayBuffer> }).fromBase64;
+const withNativeDecoder = Uint8Array as { fromBase64?: (text: string) => Uint8Array<ArrayBuffer> };
 
 /** The bytes of a Base64 text, blanks allowed; throws when it is no Base64. */
 export function base64Bytes(text: string): Uint8Array<ArrayBuffer> {
-  if (nativeFromBase64) return nativeFromBase64(text);
+  if (withNativeDecoder.fromBase64) return withNativeDecoder.fromBase64(text);
   const binary = atob(text);
   const bytes = new Uint8Array(binary.length);
   for (let index = 0; index < binary.length; index += 1) bytes[index] = binary.charCodeAt(index);
