@@ -200,9 +200,14 @@ test("an imported image and text open in new tabs; a page that could run script 
   expect(readFileSync(await download.path(), "utf8")).toBe(html);
   expect(await storedPatients(page).then((patients) => patients.length)).toBe(2);
 
-  // Only the two documents shown opened a tab each, and nothing was refused.
+  // Only the two documents shown opened a tab each. The tabs inherit the
+  // page's policy, which refuses nothing they need: only the style attributes
+  // of Chromium's own image viewer (the image then shows at the top left
+  // rather than centred), never the document itself.
   expect(context.pages().map((tab) => (tab === page ? "page" : new URL(tab.url()).protocol))).toEqual(["page", "blob:", "blob:", "blob:"]);
   expect(await policyViolations(page)).toEqual([]);
+  for (const tab of [image, again, text])
+    expect((await policyViolations(tab)).filter((refused) => refused !== "style-src-attr inline")).toEqual([]);
   const luc = (await storedPatients(page)).find((p) => p.nom === "Nomeny")!;
   expect(luc.preuves.map((file) => file.dataUrl)).toEqual(imported.map((file) => `data:${file.mimeType};base64,${file.buffer.toString("base64")}`));
   await context.close();
