@@ -129,9 +129,8 @@ TEST_F(Commands, ReadAndWriteFailuresKeepTheStoredRow) {
   fs::create_directories(folder());
   {
     Db other(live());
-    other.exec("CREATE TABLE app_state (key TEXT PRIMARY KEY, value, updated_at TEXT)");
+    other.exec("CREATE TABLE app_state (key TEXT PRIMARY KEY, value CHECK (value <> 'new'), updated_at TEXT)");
     other.exec("INSERT INTO app_state (key, value) VALUES ('state', x'00ff')");
-    other.exec("CREATE TRIGGER refuse BEFORE UPDATE ON app_state BEGIN SELECT RAISE(ABORT, 'refused'); END");
   }
   auto loaded = run("load_app_state");
   EXPECT_EQ(loaded.outcome, Outcome::Error);
@@ -139,8 +138,40 @@ TEST_F(Commands, ReadAndWriteFailuresKeepTheStoredRow) {
 
   auto saved = run("save_app_state", {{"payload", "new"}});
   EXPECT_EQ(saved.outcome, Outcome::Error);
-  EXPECT_EQ(saved.value, "Sauvegarde SQLite impossible: refused");
+  EXPECT_EQ(saved.value, "Sauvegarde SQLite impossible: CHECK constraint failed: value <> 'new'");
   EXPECT_EQ(Db(live()).text("SELECT hex(value) FROM app_state WHERE key = 'state'"), "00FF");
+}
+
+// A stored file whose schema would make every save costly (a CHECK, an
+// index, a trigger) has its save refused before it runs, row kept.
+TEST_F(Commands, ASaveThatTheFileWouldMakeCostlyIsRefusedBeforeItRuns) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"CREATE TABLE app_state (key TEXT PRIMARY KEY, value TEXT NOT NULL, updated_at TEXT, "
+       "CHECK (length(replace(printf('%.*c', 100000000, 'x'), 'x', 'yy')) > 0))",
+       "opération refusée, le fichier ferait appeler la fonction printf()"},
+      {"CREATE TABLE app_state (key TEXT PRIMARY KEY, value TEXT NOT NULL, updated_at TEXT); "
+       "CREATE INDEX i ON app_state (instr(value, 'x'))",
+       "opération refusée, le fichier ferait appeler la fonction instr()"},
+      // Each save would insert again, a thousand triggers deep.
+      {"CREATE TABLE app_state (key TEXT PRIMARY KEY, value TEXT NOT NULL, updated_at TEXT); "
+       "CREATE TRIGGER again AFTER UPDATE ON app_state BEGIN "
+       "INSERT INTO app_state (key, value) VALUES (new.key || 'x', new.value); END",
+       "opération refusée, un déclencheur porte sur la table app_state"},
+  };
+  for (const auto& [schema, reason] : cases) {
+    TempDir place;
+    FakeApp app("app", place.path(), dialogs_);
+    {
+      Db other(place / "tessaroune.sqlite3");
+      other.exec(schema);
+      other.exec("PRAGMA ignore_check_constraints = ON");
+      other.store_state("kept");
+    }
+    const auto saved = test_support::without_hang<Answer>(
+        schema.c_str(), [&] { return run_on(app, "save_app_state", {{"payload", R"({"db":{}})"}}); });
+    EXPECT_EQ(saved.value, "Sauvegarde SQLite impossible: " + reason) << schema;
+    EXPECT_EQ(Db(place / "tessaroune.sqlite3").text("SELECT value FROM app_state WHERE key = 'state'"), "kept");
+  }
 }
 
 TEST_F(Commands, BackupAsksWithItsDialogAndAnswersThePath) {

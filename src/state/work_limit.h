@@ -1,14 +1,23 @@
 #pragma once
-// A bound on the work a connection may do for one operation: its statements
-// are interrupted once they have run too many steps of SQLite's virtual
-// machine, or for too long. A read of the state row takes a few dozen steps
-// and never meets it; a file whose app_state is a recursive view, say, would
-// otherwise hold the host inside sqlite3_step for ever.
+// Bounds on the work a file the host does not control can ask of SQLite: the
+// stored database, a file chosen for a restore. Three together:
+// - the size of any value a statement builds (bound_values): one step of a
+//   function such as printf() or replace() costs at most a pass over it;
+// - what a statement's program may hold (check_program): a few dozen
+//   instructions, and only functions whose one call costs one such pass at
+//   most, so that no expression of the file's schema (a CHECK, a default, an
+//   index, a view) can make one step cost seconds;
+// - the steps and time of a whole operation (WorkLimit): its statements are
+//   interrupted once they have run too many steps of SQLite's virtual
+//   machine, or for too long. A read of the state row takes a few dozen
+//   steps and never meets it; a file whose app_state is a recursive view,
+//   say, would otherwise hold the host inside sqlite3_step for ever.
 
 #include <sqlite3.h>
 
 #include <chrono>
 #include <cstdint>
+#include <string_view>
 
 #include "state/result.h"
 
@@ -16,7 +25,9 @@ namespace state {
 
 class WorkLimit {
  public:
-  static constexpr int steps_per_check = 10'000;
+  // SQLite calls the handler only where its program loops back or ends, so
+  // the check is cheap however often it comes.
+  static constexpr int steps_per_check = 10;
   static constexpr std::uint64_t max_steps = 20'000'000;
   static constexpr std::chrono::seconds max_time{10};
 
@@ -38,5 +49,26 @@ class WorkLimit {
   std::uint64_t steps_ = 0;
   bool reached_ = false;
 };
+
+// Lets no text, blob or row on `db` grow past what a value of `bytes` needs,
+// with room (twice the size, and 1 MiB): a larger one fails with SQLite's
+// "string or blob too big". A legitimate value is never larger than the
+// files it is read from, or the document being written.
+void bound_values(sqlite3* db, std::uint64_t bytes);
+
+// The bytes of the database open on `db` and of the journal or log beside
+// it, which may hold the newest rows; 0 for an in-memory database.
+std::uint64_t stored_bytes(sqlite3* db);
+
+// Whether `sql`, compiled against the schema of `db`, is a program the host
+// runs on a file it does not control: at most max_program_size
+// instructions, no trigger, and no function but those of a plain state
+// table (the date and time functions of its defaults, length and typeof).
+// Refusals carry `failure` and the reason.
+Result<void> check_program(sqlite3* db, std::string_view sql, Failure failure);
+
+// Twice the host's own save on its own table (38 instructions), for a table
+// that has a few columns or an index more.
+inline constexpr int max_program_size = 80;
 
 }  // namespace state
