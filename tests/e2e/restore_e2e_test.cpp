@@ -35,9 +35,26 @@ void signed_in_with(e2e::Harness& app, const std::string& patient) {
   settle(app);
 }
 
+// A backup made through the host with the appointment "DANS Sauvegarde",
+// then the appointment "AVANT Restauration" planned and saved; the window is
+// left on the settings screen.
+void backup_then_change(e2e::Harness& app, const fs::path& backup) {
+  signed_in_with(app, "DANS Sauvegarde");
+  if (::testing::Test::HasFatalFailure()) return;
+  app.dialogs().answer_file(backup);
+  ASSERT_EQ(invoke(app, "manual_backup"), "ok:" + e2e::js_string(backup.string()));
+  open_screen(app, "/appointments");
+  if (::testing::Test::HasFatalFailure()) return;
+  plan_appointment(app, "AVANT Restauration", "10:00");
+  ASSERT_FALSE(wait_stored(app, [](const std::string& d) { return holds(d, "AVANT Restauration"); }).empty());
+  open_screen(app, "/settings");
+  if (::testing::Test::HasFatalFailure()) return;
+  settle(app);
+}
+
 // The page holds and saves the document with `kept`: a change made now is
-// stored with it, and without `foreign`.
-void page_holds(e2e::Harness& app, const std::string& kept, const std::string& foreign) {
+// stored with it, and without `foreign` when one is named.
+void page_holds(e2e::Harness& app, const std::string& kept, const std::string& foreign = "") {
   open_screen(app, "/appointments");
   if (::testing::Test::HasFatalFailure()) return;
   EXPECT_TRUE(shows(app, kept)) << page_text(app);
@@ -45,7 +62,7 @@ void page_holds(e2e::Harness& app, const std::string& kept, const std::string& f
   const std::string document =
       wait_stored(app, [](const std::string& d) { return holds(d, "APRES Restauration"); });
   EXPECT_TRUE(holds(document, kept));
-  EXPECT_FALSE(holds(document, foreign));
+  if (!foreign.empty()) EXPECT_FALSE(holds(document, foreign));
 }
 
 const std::string refused = "Restauration impossible.\n";
@@ -56,16 +73,9 @@ const std::string value_row = "INSERT INTO app_state (key, value) VALUES ('state
 // live file is replaced: the page says why and keeps its document.
 TEST(RestoreE2e, AFolderBesideTheDatabaseStopsTheRestoreBeforeAnythingIsReplaced) {
   e2e::Harness app;
-  signed_in_with(app, "DANS Sauvegarde");
-  if (HasFatalFailure()) return;
   const fs::path backup = app.root() / "sauvegarde.sqlite3";
-  app.dialogs().answer_file(backup);
-  ASSERT_EQ(invoke(app, "manual_backup"), "ok:" + e2e::js_string(backup.string()));
-  open_screen(app, "/appointments");
-  plan_appointment(app, "AVANT Restauration", "10:00");
-  ASSERT_FALSE(wait_stored(app, [](const std::string& d) { return holds(d, "AVANT Restauration"); }).empty());
-  open_screen(app, "/settings");
-  settle(app);
+  backup_then_change(app, backup);
+  if (HasFatalFailure()) return;
 
   const fs::path index = app.data_dir() / "tessaroune.sqlite3-shm";
   fs::create_directory(index);
@@ -74,29 +84,23 @@ TEST(RestoreE2e, AFolderBesideTheDatabaseStopsTheRestoreBeforeAnythingIsReplaced
             refused + "Restauration impossible: tessaroune.sqlite3-shm: c'est un dossier, pas un fichier");
   EXPECT_EQ(read_bytes(database(app)), before);
   EXPECT_TRUE(fs::is_directory(index));
-  page_holds(app, "AVANT Restauration", "NULLE PART");
+  page_holds(app, "AVANT Restauration");
 
   // Once the folder is gone, the same backup is restored.
   fs::remove(index);
   open_screen(app, "/settings");
   EXPECT_EQ(restore_from_settings(app, backup), restore_done);
   EXPECT_EQ(read_bytes(database(app)), read_bytes(backup));
+  page_holds(app, "DANS Sauvegarde", "AVANT Restauration");
 }
 
 // A journal the live database left after a crash is removed with it: the
 // restored file is read as it is, and the page holds the restored document.
 TEST(RestoreE2e, AJournalLeftByTheReplacedDatabaseGoesWithIt) {
   e2e::Harness app;
-  signed_in_with(app, "DANS Sauvegarde");
-  if (HasFatalFailure()) return;
   const fs::path backup = app.root() / "sauvegarde.sqlite3";
-  app.dialogs().answer_file(backup);
-  ASSERT_EQ(invoke(app, "manual_backup"), "ok:" + e2e::js_string(backup.string()));
-  open_screen(app, "/appointments");
-  plan_appointment(app, "AVANT Restauration", "10:00");
-  ASSERT_FALSE(wait_stored(app, [](const std::string& d) { return holds(d, "AVANT Restauration"); }).empty());
-  open_screen(app, "/settings");
-  settle(app);
+  backup_then_change(app, backup);
+  if (HasFatalFailure()) return;
 
   // The journal of a write that never ended, as a crash leaves it.
   const fs::path journal = app.data_dir() / "tessaroune.sqlite3-journal";
