@@ -220,6 +220,14 @@ TEST_F(RestoreCorpus, EachChosenFileIsRefusedWithItsReasonOrTaken) {
          Db(f).exec("CREATE INDEX folded ON app_state (lower(value))");
        },
        cannot_save + "opération refusée, le fichier ferait appeler la fonction lower()"},
+      {"a CHECK that builds texts without calling a function",
+       [](const fs::path& f) {
+         Db db(f);
+         db.exec("CREATE TABLE app_state (key TEXT PRIMARY KEY, value TEXT NOT NULL, updated_at TEXT, "
+                 "CHECK ((value || value) <> '' AND (value || value) <> ''))");
+         db.store_state(document);
+       },
+       cannot_save + "opération refusée, le fichier demande des calculs à chaque lecture ou enregistrement"},
       {"a CHECK of sixty terms",
        [](const fs::path& f) {
          std::string terms = "value <> 't0'";
@@ -233,7 +241,7 @@ TEST_F(RestoreCorpus, EachChosenFileIsRefusedWithItsReasonOrTaken) {
       {"a CHECK, a default and a column more that every save meets",
        [](const fs::path& f) {
          Db db(f);
-         db.exec("CREATE TABLE app_state (key TEXT PRIMARY KEY, value TEXT NOT NULL CHECK (length(value) > 0), "
+         db.exec("CREATE TABLE app_state (key TEXT PRIMARY KEY, value TEXT NOT NULL CHECK (value <> ''), "
                  "updated_at TEXT DEFAULT (datetime('now')), note TEXT)");
          db.store_state(document);
        },

@@ -136,7 +136,8 @@ TEST_F(StartRead, EachStoredStateIsAnsweredWithoutHangingAndKeptAsSqliteLeavesIt
          Db(t.live).exec("CREATE VIEW app_state (key, value) AS WITH RECURSIVE r(n) AS "
                            "(SELECT 1 UNION ALL SELECT n + 1 FROM r) SELECT 'row ' || n, 'x' FROM r");
        },
-       "error: Lecture SQLite impossible: opération interrompue, le fichier demande trop de travail",
+       "error: Lecture SQLite impossible: opération refusée, le fichier demande des calculs à chaque lecture ou "
+       "enregistrement",
        After::Unchanged},
       {"a hot journal", [](Place& t) { t.crash_while_saving_newer(); }, "text: " + older, After::RolledBack},
       {"a WAL file", [](Place& t) { t.only_in_the_log(newer); }, "text: " + newer, After::Checkpointed},

@@ -3,8 +3,8 @@
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <array>
 #include <climits>
+#include <span>
 #include <string>
 
 #include "state/sqlite.h"
@@ -49,10 +49,31 @@ std::uint64_t stored_bytes(sqlite3* db) {
 
 namespace {
 
-// Each costs at most one pass over its arguments, which bound_values bounds.
-constexpr std::array<std::string_view, 11> cheap_functions = {
-    "current_timestamp", "current_date", "current_time", "date", "time", "datetime",
-    "julianday",         "unixepoch",    "strftime",     "length", "typeof"};
+// What reading or storing a row of a plain table compiles to, with its
+// NOT NULL and CHECK tests that compare: none of these instructions builds a
+// value or costs more than one pass over one. Concat, Copy, the coroutines
+// of a view and the instructions of a virtual table are not among them.
+constexpr std::string_view plain_instructions[] = {
+    // the program's frame
+    "Init", "Transaction", "Goto", "Halt", "Noop", "Once",
+    // constants and registers
+    "String8", "Integer", "Real", "Blob", "Null", "SoftNull", "Variable", "SCopy", "IntCopy",
+    // column types
+    "Affinity", "RealAffinity", "TypeCheck", "MustBeInt",
+    // tests
+    "HaltIfNull", "IsNull", "NotNull", "If", "IfNot", "Eq", "Ne", "Lt", "Le", "Gt", "Ge",
+    // the table, its indexes and its rows
+    "OpenRead", "OpenWrite", "Rewind", "Next", "SeekRowid", "SeekGE", "IdxGT", "NotExists", "NoConflict",
+    "DeferredSeek", "Column", "Rowid", "IdxRowid", "NewRowid", "MakeRecord", "Insert", "IdxInsert",
+    "IdxDelete", "Delete", "ResultRow"};
+
+// The functions of a default value: they look at a date, not at a document.
+constexpr std::string_view cheap_functions[] = {
+    "current_timestamp", "current_date", "current_time", "date", "time", "datetime", "julianday", "unixepoch"};
+
+bool among(std::span<const std::string_view> names, std::string_view name) {
+  return std::ranges::find(names, name) != names.end();
+}
 
 std::string_view column(sqlite3_stmt* stmt, int index) {
   const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, index));
@@ -67,21 +88,31 @@ Result<void> check_program(sqlite3* db, std::string_view sql, Failure failure) {
   auto program = prepare(db, "EXPLAIN " + std::string(sql), failure);
   if (!program) return pass(program.error());
   int size = 0;
+  bool trigger = false;
+  bool other = false;
+  std::string function;  // the first one called that is not cheap
   for (;;) {
     const int rc = sqlite3_step(program->get());
     if (rc == SQLITE_DONE) break;
     if (rc != SQLITE_ROW) return fail(failure, message(db));
     ++size;
     const std::string_view opcode = column(program->get(), 1);
-    if (opcode == "Program") return fail(failure, "opération refusée, un déclencheur porte sur la table app_state");
-    if (opcode == "Function" || opcode == "PureFunc") {
+    if (opcode == "Program") {
+      trigger = true;
+    } else if (opcode == "Function" || opcode == "PureFunc") {
       // The fourth operand names the function: "name(number of arguments)".
       const std::string_view called = column(program->get(), 5);
       const std::string_view name = called.substr(0, called.find('('));
-      if (std::find(cheap_functions.begin(), cheap_functions.end(), name) == cheap_functions.end())
-        return fail(failure, "opération refusée, le fichier ferait appeler la fonction " + std::string(name) + "()");
+      if (function.empty() && !among(cheap_functions, name)) function = name;
+    } else if (!among(plain_instructions, opcode)) {
+      other = true;
     }
   }
+  // The most telling reason first.
+  if (trigger) return fail(failure, "opération refusée, un déclencheur porte sur la table app_state");
+  if (!function.empty())
+    return fail(failure, "opération refusée, le fichier ferait appeler la fonction " + function + "()");
+  if (other) return fail(failure, "opération refusée, le fichier demande des calculs à chaque lecture ou enregistrement");
   if (size > max_program_size) return fail(failure, "opération refusée, le fichier demande trop de travail");
   return {};
 }

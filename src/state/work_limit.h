@@ -1,17 +1,19 @@
 #pragma once
 // Bounds on the work a file the host does not control can ask of SQLite: the
 // stored database, a file chosen for a restore. Three together:
-// - the size of any value a statement builds (bound_values): one step of a
-//   function such as printf() or replace() costs at most a pass over it;
-// - what a statement's program may hold (check_program): a few dozen
-//   instructions, and only functions whose one call costs one such pass at
-//   most, so that no expression of the file's schema (a CHECK, a default, an
-//   index, a view) can make one step cost seconds;
+// - what a statement's program may hold (check_program): only the
+//   instructions of a read or a save on a plain table, a few dozen of them,
+//   and no function but a default's date and time ones. Whatever the file's
+//   schema holds (a view, a generated column, an index on an expression, a
+//   CHECK that computes, a trigger), no step can then build a value or cost
+//   more than a pass over one; SQLite heeds the other bounds only between
+//   steps, and a program without a loop runs its steps straight through;
+// - the size of any value a statement builds or stores (bound_values);
 // - the steps and time of a whole operation (WorkLimit): its statements are
 //   interrupted once they have run too many steps of SQLite's virtual
 //   machine, or for too long. A read of the state row takes a few dozen
-//   steps and never meets it; a file whose app_state is a recursive view,
-//   say, would otherwise hold the host inside sqlite3_step for ever.
+//   steps and never meets it; a table of many millions of rows, scanned for
+//   want of an index on its key, would otherwise hold the host for long.
 
 #include <sqlite3.h>
 
@@ -62,13 +64,13 @@ std::uint64_t stored_bytes(sqlite3* db);
 
 // Whether `sql`, compiled against the schema of `db`, is a program the host
 // runs on a file it does not control: at most max_program_size
-// instructions, no trigger, and no function but those of a plain state
-// table (the date and time functions of its defaults, length and typeof).
-// Refusals carry `failure` and the reason.
+// instructions, all of them among those of a read or a save on a plain table
+// (no trigger), calling no function but the date and time ones. Refusals
+// carry `failure` and the reason.
 Result<void> check_program(sqlite3* db, std::string_view sql, Failure failure);
 
-// Twice the host's own save on its own table (38 instructions), for a table
-// that has a few columns or an index more.
-inline constexpr int max_program_size = 80;
+// The host's own save on its own table is 38 instructions; an index more
+// adds some 13, and each builds the row's record again.
+inline constexpr int max_program_size = 64;
 
 }  // namespace state
