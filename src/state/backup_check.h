@@ -1,9 +1,11 @@
 #pragma once
 // What a file chosen for a restore must be before it may replace the live
-// database: a regular file holding a SQLite database whose table app_state
-// (a plain table, no trigger on it) has a `state` row whose text is a JSON
-// object with an object `db`, the document the page can take. Every check
-// only reads, and the work the file can ask of SQLite is bounded.
+// database: a regular file holding a SQLite database that this SQLite can
+// write, whose table app_state (a plain table, no trigger on it, no computed
+// column) has a `state` row whose text is a JSON object with an object `db`,
+// the document the page can take, and where the host's save can store that
+// document again. No check changes the file's bytes, and the work the file
+// can ask of SQLite is bounded (work_limit.h).
 
 #include <filesystem>
 #include <string>
@@ -22,6 +24,13 @@ Result<void> check_chosen_file(const std::filesystem::path& chosen);
 // the file or beside it (the file is opened immutable: its journals are not
 // read either, so what is checked is exactly the file's bytes).
 Result<std::string> read_backup(const std::filesystem::path& file);
+
+// Whether the host's save can store `document` in the database `file` (one
+// that read_backup has read): its open and its save are run on the file in
+// a transaction that is rolled back, without a page of it reaching the file.
+// A file in WAL mode has its log and index beside it meanwhile, as SQLite
+// always does; they go when the connection closes.
+Result<void> check_save(const std::filesystem::path& file, std::string_view document);
 
 // Whether `text` is a JSON object with an object member `db`. A leading UTF-8
 // byte-order mark is read as what it is, the mark of a UTF-8 text.
