@@ -186,4 +186,50 @@ INSTANTIATE_TEST_SUITE_P(
                                      "ses valeurs sont imbriquées sur plus de 512 niveaux"}),
     [](const ::testing::TestParamInfo<UnreadableText>& info) { return std::string(info.param.name); });
 
+struct NestedBackup {
+  const char* name;
+  int levels;           // of the text, the document itself the first
+  std::string message;  // what the settings screen shows
+};
+void PrintTo(const NestedBackup& backup, std::ostream* out) { *out << backup.name; }
+
+class NestedBackupRestore : public ::testing::TestWithParam<NestedBackup> {};
+
+// The host's check refuses texts nested past its SQLite's own bound; the page
+// refuses those past its lower one after the host has put them in place, and
+// saves the document it holds back over them.
+TEST_P(NestedBackupRestore, IsRefusedAndTheLiveDatabaseEndsWithTheDocumentHeld) {
+  e2e::Harness app;
+  sign_in(app);
+  if (HasFatalFailure()) return;
+  const std::string before = wait_stored(app, [](const std::string& d) {
+    return d.find("rasoa") != std::string::npos && d.find(R"("session":null)") == std::string::npos;
+  });
+  ASSERT_FALSE(before.empty());
+
+  const fs::path backup = app.root() / "imbriquee.sqlite3";
+  {
+    Db db(backup);
+    db.exec(std::string(state::sql::create_table));
+    const auto inner = static_cast<size_t>(GetParam().levels - 2);
+    db.store_state(R"({"db":{"x":)" + std::string(inner, '[') + std::string(inner, ']') + R"(},"users":[],"session":null})");
+  }
+  open_screen(app, "/settings");
+  if (HasFatalFailure()) return;
+  app.dialogs().answer_file(backup);
+  click_button(app, "RESTAURATION");
+  ASSERT_TRUE(shows(app, "Restaurer une sauvegarde va remplacer les données actuelles. Continuer ?"));
+  ASSERT_TRUE(app.js("document.querySelector('.important-dialog-ok').click(); return 'ok';").ok());
+  EXPECT_TRUE(shows(app, GetParam().message, 15s)) << page_text(app).substr(0, 2000);
+  EXPECT_FALSE(wait_stored(app, [&](const std::string& d) { return d == before; }).empty());
+  EXPECT_TRUE(shows(app, "Déconnexion"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    StoreE2e, NestedBackupRestore,
+    ::testing::Values(NestedBackup{"PastTheHostsBound", 100000, "Restauration impossible."},
+                      NestedBackup{"PastThePagesBound", 600,
+                                   "La sauvegarde restaurée est illisible : ses valeurs sont imbriquées sur plus de 512 niveaux."}),
+    [](const ::testing::TestParamInfo<NestedBackup>& info) { return std::string(info.param.name); });
+
 }  // namespace
