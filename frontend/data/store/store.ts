@@ -123,9 +123,9 @@ function storage(): Pick<Storage, "getItem" | "setItem" | "removeItem"> {
 
 /**
  * The stored JSON under a key, when it parses to a value the check accepts.
- * A text nested deeper than the page can walk is refused (it is no text that
- * does not parse, which the next write would replace): the operation fails
- * and the text stays as it is.
+ * A text nested deeper than the page can walk is refused, not taken for one
+ * that does not parse (which the next write would replace): the operation
+ * fails and the text stays as it is.
  */
 function storedJson<T>(key: string, accept: (value: unknown) => value is T): T | undefined {
   const text = storage().getItem(key);
