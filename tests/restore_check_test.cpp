@@ -316,7 +316,18 @@ TEST_F(RestoreCorpus, AWriteAheadLogBesideTheChosenFileIsNeitherReadNorCheckpoin
 
 TEST(BackupDocument, IsAJsonObjectWithAnObjectDb) {
   const std::string nul_after(std::string(R"({"db":{}})") + '\0' + "x");
+  // The document, its db and a list nesting `levels` deep in all.
+  const auto nested = [](std::size_t levels) {
+    return R"({"db":{"x":)" + std::string(levels - 2, '[') + std::string(levels - 2, ']') + "}}";
+  };
+  const std::string too_deep = "le document est imbriqué sur plus de 512 niveaux";
   const std::pair<std::string, const char*> cases[] = {
+      {nested(512), nullptr},
+      {nested(513), too_deep.c_str()},
+      {nested(100000), too_deep.c_str()},
+      {R"({"db":{"t":")" + std::string(600, '[') + R"("}})", nullptr},
+      {R"({"db":{"t":"\")" + std::string(600, '{') + R"(\\"}})", nullptr},
+      {R"({"db":{"t":"\\"},"x":)" + std::string(600, '[') + std::string(600, ']') + "}", too_deep.c_str()},
       {R"({"db":{}})", nullptr},
       {" \t\r\n{\"db\":{}} \n", nullptr},
       {"\xEF\xBB\xBF{\"db\":{}}", nullptr},

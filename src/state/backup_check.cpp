@@ -148,11 +148,42 @@ Result<void> check_save(const fs::path& file, std::string_view document) {
   return {};
 }
 
+bool nests_within(std::string_view text, int limit) {
+  int depth = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    switch (text[i]) {
+      case '"':
+        // To the closing quote: the next one after an even run of backslashes
+        // (the opening quote stops the run).
+        for (;;) {
+          i = text.find('"', i + 1);
+          if (i == std::string_view::npos) return true;
+          std::size_t run = i;
+          while (text[run - 1] == '\\') --run;
+          if ((i - run) % 2 == 0) break;
+        }
+        break;
+      case '[':
+      case '{':
+        if (++depth > limit) return false;
+        break;
+      case ']':
+      case '}': --depth; break;
+      default: break;
+    }
+  }
+  return true;
+}
+
 Result<void> check_document(std::string_view text) {
   if (text.starts_with(utf8_bom)) text.remove_prefix(utf8_bom.size());
   // SQLite's JSON functions stop at a NUL; JSON has no place for one.
   if (text.find('\0') != std::string_view::npos)
     return fail(Failure::RestoreCheck, "la ligne « state » n'est pas un texte JSON");
+  // A document the page would refuse must not replace the one it holds.
+  if (!nests_within(text, max_document_nesting))
+    return fail(Failure::RestoreCheck,
+                "le document est imbriqué sur plus de " + std::to_string(max_document_nesting) + " niveaux");
   auto db = open_memory(Failure::RestoreCheck);
   if (!db) return pass(db.error());
   const WorkLimit limit(db->get());

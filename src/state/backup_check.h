@@ -32,8 +32,18 @@ Result<std::string> read_backup(const std::filesystem::path& file);
 // always does; they go when the connection closes.
 Result<void> check_save(const std::filesystem::path& file, std::string_view document);
 
-// Whether `text` is a JSON object with an object member `db`. A leading UTF-8
-// byte-order mark is read as what it is, the mark of a UTF-8 text.
+// How deep a document's values may nest, the document counting as one level:
+// the page walks values by recursion and refuses a stored text nested deeper
+// (it writes six levels), so the host refuses it before it replaces anything.
+inline constexpr int max_document_nesting = 512;
+
+// Whether no value of `text` nests deeper than `limit`; brackets inside JSON
+// strings do not count. One pass; meant for a JSON text (any text is safe).
+bool nests_within(std::string_view text, int limit);
+
+// Whether `text` is a JSON object with an object member `db`, nested no
+// deeper than max_document_nesting. A leading UTF-8 byte-order mark is read
+// as what it is, the mark of a UTF-8 text.
 Result<void> check_document(std::string_view text);
 
 }  // namespace state

@@ -188,17 +188,15 @@ INSTANTIATE_TEST_SUITE_P(
 
 struct NestedBackup {
   const char* name;
-  int levels;           // of the text, the document itself the first
-  std::string message;  // what the settings screen shows
+  int levels;  // of the text, the document itself the first
 };
 void PrintTo(const NestedBackup& backup, std::ostream* out) { *out << backup.name; }
 
 class NestedBackupRestore : public ::testing::TestWithParam<NestedBackup> {};
 
-// The host's check refuses texts nested past its SQLite's own bound; the page
-// refuses those past its lower one after the host has put them in place, and
-// saves the document it holds back over them.
-TEST_P(NestedBackupRestore, IsRefusedAndTheLiveDatabaseEndsWithTheDocumentHeld) {
+// The host's check refuses a text nested deeper than the page can walk, before
+// anything is replaced: the page keeps its document and the live row stays.
+TEST_P(NestedBackupRestore, IsRefusedBeforeTheLiveDatabaseIsTouched) {
   e2e::Harness app;
   sign_in(app);
   if (HasFatalFailure()) return;
@@ -214,22 +212,24 @@ TEST_P(NestedBackupRestore, IsRefusedAndTheLiveDatabaseEndsWithTheDocumentHeld) 
     const auto inner = static_cast<size_t>(GetParam().levels - 2);
     db.store_state(R"({"db":{"x":)" + std::string(inner, '[') + std::string(inner, ']') + R"(},"users":[],"session":null})");
   }
+  ASSERT_EQ(*app.js("return await window.__TESSAROUNE_PAGE__.settleSaves();"), "");
+  const std::string live_bytes = test_support::read_bytes(database(app));
   open_screen(app, "/settings");
   if (HasFatalFailure()) return;
   app.dialogs().answer_file(backup);
   click_button(app, "RESTAURATION");
   ASSERT_TRUE(shows(app, "Restaurer une sauvegarde va remplacer les données actuelles. Continuer ?"));
   ASSERT_TRUE(app.js("document.querySelector('.important-dialog-ok').click(); return 'ok';").ok());
-  EXPECT_TRUE(shows(app, GetParam().message, 15s)) << page_text(app).substr(0, 2000);
-  EXPECT_FALSE(wait_stored(app, [&](const std::string& d) { return d == before; }).empty());
+  EXPECT_TRUE(shows(app, "Restauration impossible.", 15s)) << page_text(app).substr(0, 2000);
+  EXPECT_TRUE(shows(app, "Sauvegarde incompatible: le document est imbriqué sur plus de 512 niveaux"))
+      << page_text(app).substr(0, 2000);
+  EXPECT_TRUE(test_support::read_bytes(database(app)) == live_bytes);
   EXPECT_TRUE(shows(app, "Déconnexion"));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     StoreE2e, NestedBackupRestore,
-    ::testing::Values(NestedBackup{"PastTheHostsBound", 100000, "Restauration impossible."},
-                      NestedBackup{"PastThePagesBound", 600,
-                                   "La sauvegarde restaurée est illisible : ses valeurs sont imbriquées sur plus de 512 niveaux."}),
+    ::testing::Values(NestedBackup{"PastSQLitesOwnBound", 100000}, NestedBackup{"PastThePagesBound", 600}),
     [](const ::testing::TestParamInfo<NestedBackup>& info) { return std::string(info.param.name); });
 
 }  // namespace
