@@ -1,6 +1,5 @@
 // Small rules shared by the read rules and the clinic operations.
 import type {
-  ClinicDatabase,
   Medication,
   Patient,
   PaymentEntry,
@@ -105,11 +104,6 @@ export function stockMovement(medication: Medication, { type, quantite, source, 
     source,
     ...details,
   };
-}
-
-/** Puts the movement first in a new log, under a new id unless it brings its own. */
-export function pushStockMovement(db: ClinicDatabase, movement: NewStockMovement): void {
-  db.stockMovements = [{ id: newId(), ...movement }, ...db.stockMovements];
 }
 
 /** Planned payment days: a list, or one text of days separated by new lines, commas or semicolons. */

@@ -1,10 +1,11 @@
 // Domain rules shared by the clinic operations. Each works on the draft of
 // `mutate` and stores nothing; a changed record takes the place of the one read.
 import type { ClinicDatabase, Consultation, GivenMedication, Medication, Patient, PurchaseOrderLine } from "../document/model";
-import { ageFromBirthDate, newId, normalizeIdentity, pushStockMovement, stockMovement, todayIso, type MovementOf } from "../document/rules";
+import { ageFromBirthDate, newId, normalizeIdentity, stockMovement, todayIso, type MovementOf, type NewStockMovement } from "../document/rules";
 import { sexeOf } from "../document/normalizers";
 import { DEFAULT_CATEGORY, DEFAULT_MEDICATION_NAME, DEFAULT_ORDER_PACKAGE, DEFAULT_UNIT } from "../document/texts";
 import { asText, firstPresent, hasValue, isMissing, numberOr, setOptional, textOr } from "../document/values";
+import { putFirst } from "../store/database";
 import { replaced } from "./mutate";
 
 /** A line of `medicamentsDonnes` as a caller sends it; values may be of any kind. */
@@ -166,8 +167,13 @@ export function updateOrCreateMedication(db: ClinicDatabase, line: PurchaseOrder
     dateExpiration: line.dateExpiration || "",
     lastStockUpdate: todayIso(),
   };
-  db.medications = [created, ...db.medications];
+  putFirst(db, "medications", [created]);
   return created;
+}
+
+/** Puts the movement first in the log, under a new id unless it brings its own. */
+export function pushStockMovement(db: ClinicDatabase, movement: NewStockMovement): void {
+  putFirst(db, "stockMovements", [{ id: newId(), ...movement }]);
 }
 
 /**

@@ -64,18 +64,20 @@ function merged(chunks: readonly Chunk[]): Chunk[] {
   return out;
 }
 
-// A collection's text being written (for the save, or ahead of it), so that it is written once.
-const building = new WeakMap<HeldList, Promise<readonly Chunk[]>>();
+// A collection's text being written (for the save, or ahead of it), so that it is written once; a list
+// read since its text was written as stored has its text written again.
+const building = new WeakMap<HeldList, { unread: boolean; chunks: Promise<readonly Chunk[]> }>();
 
 function chunksOf(key: CollectionKey, list: HeldList): Promise<readonly Chunk[]> {
+  const unread = list.unread !== undefined;
   const before = lastBuilt.get(key);
-  if (before?.list === list && before.unread === (list.unread !== undefined)) return Promise.resolve(before.chunks);
+  if (before?.list === list && before.unread === unread) return Promise.resolve(before.chunks);
   let pending = building.get(list);
-  if (!pending) {
-    pending = buildChunks(key, list, before);
+  if (pending?.unread !== unread) {
+    pending = { unread, chunks: buildChunks(key, list, before) };
     building.set(list, pending);
   }
-  return pending;
+  return pending.chunks;
 }
 
 async function buildChunks(key: CollectionKey, list: HeldList, before: Built | undefined): Promise<readonly Chunk[]> {
