@@ -1,6 +1,8 @@
 // The saved text of the held state, byte for byte JSON.stringify of
 // { db, users, session }, built so that a save after a change pays for what
-// changed, not for a stringify of the whole document.
+// changed, not for a stringify of the whole document. It is made of pieces
+// (the texts of runs of records, the keys around them) that are never joined
+// for a save: the shell sends them in parts as they are.
 //
 // Each collection's text is kept as chunks: runs of consecutive records with
 // their JSON texts joined. Records never change (a change is a new record),
@@ -108,18 +110,25 @@ async function buildChunks(key: CollectionKey, list: HeldList, before: Built | u
   return built;
 }
 
-async function listText(key: CollectionKey, list: HeldList): Promise<string> {
-  const chunks = await chunksOf(key, list);
-  // Concatenation, not a join: the engine keeps the parts as they are until the text is read.
-  let text = "[";
-  for (let i = 0; i < chunks.length; i++) text += i === 0 ? chunks[i]!.text : `,${chunks[i]!.text}`;
-  return `${text}]`;
+/** The compact JSON text of the state as its pieces in order, built in slices. */
+export async function statePieces(held: HeldDatabase, users: unknown, session: unknown): Promise<string[]> {
+  const pieces = [`{"db":{"settings":${JSON.stringify(held.settings)}`];
+  for (const key of COLLECTION_KEYS) {
+    const chunks = await chunksOf(key, held.lists[key]);
+    pieces.push(`,"${key}":[`);
+    for (const [i, chunk] of chunks.entries()) {
+      if (i > 0) pieces.push(",");
+      pieces.push(chunk.text);
+    }
+    pieces.push("]");
+  }
+  let tail = "";
+  for (const [key, value] of held.extras) tail += `,${JSON.stringify(key)}:${JSON.stringify(value)}`;
+  pieces.push(`${tail}},"users":${JSON.stringify(users)},"session":${JSON.stringify(session)}}`);
+  return pieces;
 }
 
 /** The compact JSON text of the state, built in slices. */
 export async function stateText(held: HeldDatabase, users: unknown, session: unknown): Promise<string> {
-  let text = `{"db":{"settings":${JSON.stringify(held.settings)}`;
-  for (const key of COLLECTION_KEYS) text += `,"${key}":${await listText(key, held.lists[key])}`;
-  for (const [key, value] of held.extras) text += `,${JSON.stringify(key)}:${JSON.stringify(value)}`;
-  return `${text}},"users":${JSON.stringify(users)},"session":${JSON.stringify(session)}}`;
+  return (await statePieces(held, users, session)).join("");
 }
