@@ -138,6 +138,8 @@ TEST_F(Transfers, TheWholeTextGoesToTheCommandWithTheLastPartsOtherArguments) {
   std::vector<std::string> seen;
   shell::CommandHandler handler = [&](shell::CommandRequest& request) {
     seen.push_back(request.name() + ":" + *request.args().text("payload") + ":" + *request.args().text("note"));
+    // Handed over, not copied: asked again, the long text is missing.
+    EXPECT_EQ(request.args().text("payload").error(), ArgProblem::Missing);
     return true;
   };
   shell::IncomingTexts incoming;

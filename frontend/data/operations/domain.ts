@@ -70,6 +70,18 @@ function newPatient(input: ConsultationInput): Patient {
   return patient;
 }
 
+// The normalised "nom prenom" and `nom` of each read patient, worked out once: a read record never changes.
+const IDENTITIES = new WeakMap<Patient, readonly [string, string]>();
+
+function identitiesOf(patient: Patient): readonly [string, string] {
+  let known = IDENTITIES.get(patient);
+  if (!known) {
+    known = [normalizeIdentity(`${patient.nom} ${patient.prenom}`), normalizeIdentity(patient.nom)];
+    if (Object.isFrozen(patient)) IDENTITIES.set(patient, known);
+  }
+  return known;
+}
+
 /**
  * The patient of a consultation: matched by id, else by normalised "nom prenom"
  * or `nom` alone, and refreshed; otherwise registered (appended). A blank name
@@ -82,10 +94,7 @@ export function findOrCreatePatient(db: ClinicDatabase, input: ConsultationInput
 
   const found =
     (givenId === undefined ? undefined : db.patients.find((patient) => patient.id === givenId)) ??
-    db.patients.find(
-      (patient) =>
-        normalizeIdentity(`${patient.nom} ${patient.prenom}`) === wanted || normalizeIdentity(patient.nom) === wanted,
-    );
+    db.patients.find((patient) => identitiesOf(patient).includes(wanted));
   if (found) {
     db.patients = replaced(db.patients, found, refreshPatient(found, input));
     return found.id;

@@ -133,6 +133,14 @@ function inReadOrder(key: CollectionKey, records: object[], ordered = records.le
   return records;
 }
 
+// Told the key of every list read from its stored records.
+const readListeners = new Set<(key: CollectionKey) => void>();
+
+/** Calls the listener with the key of each list read from its stored records, as it is read. */
+export function whenListRead(listener: (key: CollectionKey) => void): void {
+  readListeners.add(listener);
+}
+
 /**
  * One collection: read records, or the stored ones still to read. A list not
  * read yet is saved as it was stored: a read of that text gives the records
@@ -176,6 +184,7 @@ export class HeldList {
         raw.map((record) => (made.has(record as object) ? (record as object) : read(this.key, record, lists))),
       );
       this.stored = undefined;
+      for (const listener of readListeners) listener(this.key);
     }
     return this.done!;
   }

@@ -10,7 +10,7 @@
 // the collection keeps its text; only new records, and the rest of a run that
 // lost or changed one, are written again. A collection that did not change at
 // all keeps every chunk. The work runs in slices.
-import { COLLECTION_KEYS, type CollectionKey, type HeldDatabase, type HeldList } from "./held";
+import { COLLECTION_KEYS, whenListRead, type CollectionKey, type HeldDatabase, type HeldList } from "./held";
 import { nextTask, now, sliceDeadline } from "./slices";
 
 const CHUNK_RECORDS = 512;
@@ -32,6 +32,12 @@ interface Built {
 
 // The chunks of the version of each collection whose text was built last.
 const lastBuilt = new Map<CollectionKey, Built>();
+
+// Chunks built from stored records serve no list once it is read (its records are new ones): they go
+// at once, and with them the last hold on the stored records.
+whenListRead((key) => {
+  if (lastBuilt.get(key)?.unread) lastBuilt.delete(key);
+});
 
 /** True when the run of records at `start` is the chunk's, in order. */
 function startsWith(records: readonly unknown[], start: number, chunk: Chunk): boolean {
