@@ -100,9 +100,15 @@ describe("small helpers", () => {
     expect(parseJsonOr('{"a":1}', "f")).toEqual({ a: 1 });
   });
 
-  it("normalizeIdentity lowers, strips accents and trims", () => {
-    expect(normalizeIdentity("  ÉLODIE Ràkotò  ")).toBe("elodie rakoto");
-    expect(normalizeIdentity("İ")).toBe("i");
+  it.each([
+    ["  ÉLODIE Ràkotò  ", "elodie rakoto"],
+    ["İ", "i"],
+    // Plain ASCII, and blanks of either kind around it.
+    ["\tRAKOTO  Jean\n", "rakoto  jean"],
+    ["\u00a0Soa\u00a0", "soa"],
+    ["", ""],
+  ])("normalizeIdentity lowers, strips accents and trims: %j", (text, identity) => {
+    expect(normalizeIdentity(text)).toBe(identity);
   });
 
   it("newId is up to eight base-36 characters", () => {

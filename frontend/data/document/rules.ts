@@ -33,9 +33,13 @@ export function parseJsonOr(text: unknown, fallback: unknown): unknown {
   }
 }
 
+const ASCII = /^[\x00-\x7f]*$/;
+
 /** Lower case, accents removed, outer blanks trimmed: how names are compared. */
 export function normalizeIdentity(text: string): string {
-  return text.toLowerCase().normalize("NFD").replace(/[\u0300-\u036f]/g, "").trim();
+  const lower = text.toLowerCase();
+  // ASCII has nothing to decompose: most names skip the costly normalisation.
+  return (ASCII.test(lower) ? lower : lower.normalize("NFD").replace(/[\u0300-\u036f]/g, "")).trim();
 }
 
 /** Whole years by the local calendar; 0 for a missing, invalid or future date. */
