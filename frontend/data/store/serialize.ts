@@ -52,7 +52,8 @@ async function writeChunks(records: readonly unknown[], into: Chunk[]): Promise<
   let deadline = sliceDeadline();
   for (let start = 0; start < records.length; start += CHUNK_RECORDS) {
     const run = records.slice(start, start + CHUNK_RECORDS);
-    into.push({ records: run, text: run.map((record) => JSON.stringify(record)).join(",") });
+    // One text for the run, the brackets cut off: no text per record to join.
+    into.push({ records: run, text: JSON.stringify(run).slice(1, -1) });
     if (now() >= deadline) {
       await nextTask();
       deadline = sliceDeadline();
