@@ -138,8 +138,10 @@ TEST_F(Transfers, TheWholeTextGoesToTheCommandWithTheLastPartsOtherArguments) {
   std::vector<std::string> seen;
   shell::CommandHandler handler = [&](shell::CommandRequest& request) {
     seen.push_back(request.name() + ":" + *request.args().text("payload") + ":" + *request.args().text("note"));
-    // Handed over, not copied: asked again, the long text is missing.
+    // Asked again, it is there; taken, it is gone for any later ask.
+    EXPECT_EQ(*request.args().take_text("payload"), "abcdef");
     EXPECT_EQ(request.args().text("payload").error(), ArgProblem::Missing);
+    EXPECT_EQ(*request.args().take_text("note"), "n");
     return true;
   };
   shell::IncomingTexts incoming;

@@ -14,7 +14,7 @@ Err<std::string> refuse(std::string_view command, const std::string& why) {
 }
 
 // The call as the command sees it: the whole text beside the other
-// arguments. The text is handed over, not copied: the first ask takes it.
+// arguments, copied for an ask, handed over to the command that takes it.
 class AssembledArgs : public CommandArgs {
  public:
   AssembledArgs(const CommandArgs& others, std::string_view key, std::string whole)
@@ -23,6 +23,11 @@ class AssembledArgs : public CommandArgs {
   Result<std::string, ArgProblem> text(std::string_view key) const override {
     if (key != key_) return others_.text(key);
     if (!whole_) return err(ArgProblem::Missing);
+    return *whole_;
+  }
+
+  Result<std::string, ArgProblem> take_text(std::string_view key) const override {
+    if (key != key_ || !whole_) return text(key);
     std::string whole = std::move(*whole_);
     whole_.reset();
     return whole;

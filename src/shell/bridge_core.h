@@ -105,9 +105,8 @@ bool arrived_whole(std::string_view utf8, std::optional<std::uint64_t> sent_leng
 // One part of a call, with its text (or why it did not arrive) and the
 // call's other arguments (given with the last part). A broken transfer is
 // refused; a part before the last is acknowledged with null; the last hands
-// the call, with the whole text as argument `part.key`, to dispatch. The
-// whole text is not copied for the command (it may be a hundred megabytes):
-// its first ask takes it, a later one finds it missing.
+// the call, with the whole text as argument `part.key`, to dispatch, which
+// a command takes without a copy (CommandArgs::take_text).
 void deliver_part(IncomingTexts& incoming, const PartHeader& part, const std::string& command,
                   const Result<std::string_view, ArgProblem>& text, const CommandArgs& args, Responder& responder,
                   AppHandle& app, const CommandHandler& handler);
