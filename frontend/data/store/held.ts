@@ -133,11 +133,11 @@ function inReadOrder(key: CollectionKey, records: object[], ordered = records.le
   return records;
 }
 
-// Told the key of every list read from its stored records.
-const readListeners = new Set<(key: CollectionKey) => void>();
+// Told of every list read from its stored records.
+const readListeners = new Set<(key: CollectionKey, list: HeldList) => void>();
 
-/** Calls the listener with the key of each list read from its stored records, as it is read. */
-export function whenListRead(listener: (key: CollectionKey) => void): void {
+/** Calls the listener with each list read from its stored records, and its key, as it is read. */
+export function whenListRead(listener: (key: CollectionKey, list: HeldList) => void): void {
   readListeners.add(listener);
 }
 
@@ -184,7 +184,7 @@ export class HeldList {
         raw.map((record) => (made.has(record as object) ? (record as object) : read(this.key, record, lists))),
       );
       this.stored = undefined;
-      for (const listener of readListeners) listener(this.key);
+      for (const listener of readListeners) listener(this.key, this);
     }
     return this.done!;
   }

@@ -34,9 +34,11 @@ interface Built {
 const lastBuilt = new Map<CollectionKey, Built>();
 
 // Chunks built from stored records serve no list once it is read (its records are new ones): they go
-// at once, and with them the last hold on the stored records.
-whenListRead((key) => {
+// at once, and with them the last hold on the stored records. The text of the records read is written
+// in the tasks that follow, so that the next save (a visit's, after the history was read) finds it.
+whenListRead((key, list) => {
   if (lastBuilt.get(key)?.unread) lastBuilt.delete(key);
+  void nextTask().then(() => chunksOf(key, list));
 });
 
 /** True when the run of records at `start` is the chunk's, in order. */
