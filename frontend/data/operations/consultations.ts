@@ -6,7 +6,7 @@ import { ageFromBirthDate, buildPaymentRecord, computeBmi, newId, normalizeIdent
 import { DEFAULT_TIME, insufficientStockMessage, MOVEMENT_SOURCE, NO_PATIENT_NAME, PAYMENT_ORIGIN } from "../document/texts";
 import { sexeOf } from "../document/normalizers";
 import { asRecord, asText, hasValue, isMissing, listOf, numberOr } from "../document/values";
-import { readDatabase } from "../store/database";
+import { putFirst, readDatabase } from "../store/database";
 import { findOrCreatePatient, moveStock, resolveGivenMedication, type ConsultationInput } from "./domain";
 import { findOrRefuse, mutate } from "./mutate";
 
@@ -136,7 +136,7 @@ export const consultationOperations = {
         });
       }
 
-      db.consultations = [record, ...db.consultations];
+      putFirst(db, "consultations", [record]);
 
       if (numberOr(record.montant, 0) > 0) {
         const paymentRecord = buildPaymentRecord({
@@ -149,7 +149,7 @@ export const consultationOperations = {
           observations: "Montant issu de la consultation",
           origine: PAYMENT_ORIGIN.consultation,
         });
-        db.payments = [paymentRecord, ...db.payments];
+        putFirst(db, "payments", [paymentRecord]);
       }
 
       if (nextVisit) {

@@ -3,6 +3,8 @@
 // stores it.
 import type { ClinicDatabase, ClinicSettings } from "../document/model";
 import { answerOf } from "./held";
+
+export { putFirst } from "./held";
 import { heldDatabase, storeDatabase } from "./store";
 
 /**

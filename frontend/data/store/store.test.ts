@@ -48,13 +48,18 @@ interface Call {
 }
 
 /** Installs a fake shell whose answers come from the handler (a thrown text is a refusal); records every call. */
-function installHost(handler: Handler, where: "__TESSAROUNE__" | "__TESSAROUNE_INTERNALS__" = "__TESSAROUNE__") {
+function installHost(
+  handler: Handler,
+  where: "__TESSAROUNE__" | "__TESSAROUNE_INTERNALS__" = "__TESSAROUNE__",
+  textPieces?: boolean,
+) {
   const calls: Call[] = [];
   window[where] = {
     invoke: async (command: string, args: Record<string, unknown>) => {
       calls.push({ command, args });
       return handler(command, args);
     },
+    textPieces,
   };
   const commands = () => calls.map((call) => call.command);
   const saves = () => calls.filter((call) => call.command === "save_app_state").map((call) => JSON.parse(call.args.payload as string) as AppState);
@@ -66,7 +71,7 @@ function installHost(handler: Handler, where: "__TESSAROUNE__" | "__TESSAROUNE_I
  * `slow`, every save waits until the test answers it (`answerSave`), and
  * stores its text only then; `failSaves` makes the answered saves fail.
  */
-function statefulHost(stored: string, options: { slow?: boolean } = {}) {
+function statefulHost(stored: string, options: { slow?: boolean; textPieces?: boolean } = {}) {
   let text = stored;
   let failure: string | undefined;
   const waiting: (() => void)[] = [];
@@ -75,7 +80,7 @@ function statefulHost(stored: string, options: { slow?: boolean } = {}) {
     if (command !== "save_app_state") return null;
     const store = () => {
       if (failure) throw failure;
-      text = args.payload as string;
+      text = options.textPieces ? (args.payload as string[]).join("") : (args.payload as string);
       return null;
     };
     if (!options.slow) return store();
@@ -88,7 +93,7 @@ function statefulHost(stored: string, options: { slow?: boolean } = {}) {
         }
       }),
     );
-  });
+  }, "__TESSAROUNE__", options.textPieces);
   return {
     ...host,
     stored: () => text,
@@ -441,7 +446,11 @@ describe("saves in host mode", () => {
     expect(JSON.parse(host.stored()).db.settings.cabinetNom).toBe("Deux");
   });
 
-  it("sends the very text JSON.stringify gives of the state", async () => {
+  // A shell that says it takes a text as its pieces gets the pieces; the host, their concatenation.
+  it.each([
+    ["a shell that takes texts", false],
+    ["a shell that takes their pieces", true],
+  ])("sends %s the very text JSON.stringify gives of the state", async (_, textPieces) => {
     const host = statefulHost(
       JSON.stringify({
         db: {
@@ -454,12 +463,16 @@ describe("saves in host mode", () => {
         users: [account],
         session: "u1",
       }),
+      { textPieces },
     );
     await ensureInitialized();
     rename("Cabinet « Été »");
     await settleSaves();
-    const payload = host.calls.at(-1)!.args.payload as string;
+    const sent = host.calls.at(-1)!.args.payload;
+    expect(Array.isArray(sent)).toBe(textPieces);
+    const payload = textPieces ? (sent as string[]).join("") : (sent as string);
     expect(payload).toBe(JSON.stringify(snapshotState()));
+    expect(host.stored()).toBe(payload);
     await expect(heldStateText()).resolves.toBe(payload);
   });
 });

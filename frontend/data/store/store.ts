@@ -4,7 +4,7 @@
 // written anywhere: the practice's data is in the host, not in the page's
 // local storage. Without a host (an ordinary browser) every read and write
 // goes to the page's local storage (browser mode).
-import { findHostInvoke, invokeHost } from "./bridge";
+import { findHostInvoke, hostText, invokeHost } from "./bridge";
 import { copyDefaultDatabase } from "../document/defaults";
 import type { AppState, ClinicDatabase, UserAccount } from "../document/model";
 import { parseJsonOr } from "../document/rules";
@@ -12,7 +12,7 @@ import { readJsonText, readStoredText, UNREADABLE_REASON } from "../document/sto
 import { isJsonObject, type JsonObject } from "../document/values";
 import { heldAfterWrite, heldOnDay, holdStored, localDay, plainOf, type HeldDatabase } from "./held";
 import { failureText, SaveQueue } from "./saves";
-import { stateText } from "./serialize";
+import { statePieces, stateText } from "./serialize";
 import { nextTask } from "./slices";
 
 export { SAVE_FAILED_MESSAGE } from "./saves";
@@ -81,7 +81,7 @@ function freshState(): StoreState {
       const users = fresh.users ?? [];
       const session = fresh.session ?? null;
       await nextTask();
-      const payload = await stateText(held, users, session);
+      const payload = hostText(await statePieces(held, users, session));
       await invokeHost("save_app_state", { payload });
     }),
   };
