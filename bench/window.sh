@@ -3,12 +3,16 @@
 # default document (same accounts, signed in), measured in the same run (see
 # bench/window_bench.cpp): start to the signed-in screen, planning one
 # appointment (click on ENREGISTRER to the card shown, and to the row
-# committed), the page's longest stall meanwhile, the peak memory of all
-# processes. Planning is measured right after the start and once the page
-# has settled. Then each long screen, from starts of its own: the sidebar
-# click to the records shown, and a search from its last key to the answer
-# shown, right after the start (the search typed at once) and once settled.
-# Each figure with the target it is held to.
+# committed), the page's longest stall meanwhile, a consultation from that
+# appointment's card (a medication handed out, an amount, a next visit) and a
+# blank one (click on ENREGISTRER to the form closed and the visit at the head
+# of the history, and to the row committed; the longest stalls until then and
+# during the save), the peak memory of all processes and of each. Planning is
+# measured right after the start and once the page has settled. Then each
+# long screen, from starts of its own: the sidebar click to the records shown,
+# and a search from its last key to the answer shown, right after the start
+# (the search typed at once) and once settled. Each figure with the target it
+# is held to.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 work=$(mktemp -d)
@@ -49,6 +53,19 @@ line "planning once settled: card shown" card_ms ms "<= 300 ms"
 line "planning once settled: row committed" commit_ms ms "<= 2500 ms"
 line "planning once settled: longest stall" stall_ms ms "<= 200 ms"
 line "peak memory, all processes" peak_kb kB "<= 1.5 GB"
+
+echo "a consultation once settled, ten-year document beside the default one"
+line "from the card: visit at the head of the history" visit_card_shown_ms ms "<= 500 ms"
+line "from the card: longest stall until then" visit_card_stall_ms ms "<= 200 ms"
+line "from the card: longest stall of its save" visit_card_save_stall_ms ms "<= 200 ms"
+line "from the card: row committed" visit_card_commit_ms ms "-"
+line "blank: visit at the head of the history" visit_blank_shown_ms ms "<= 500 ms"
+line "blank: longest stall until then" visit_blank_stall_ms ms "<= 200 ms"
+line "blank: longest stall of its save" visit_blank_save_stall_ms ms "<= 200 ms"
+line "blank: row committed" visit_blank_commit_ms ms "-"
+line "peak memory, the host" peak_host_kb kB "(all processes <= 1.5 GB)"
+line "peak memory, the web process" peak_web_kb kB "(all processes <= 1.5 GB)"
+line "peak memory, the network process" peak_network_kb kB "(all processes <= 1.5 GB)"
 
 echo "the long screens, ten-year document beside the default one (one start each; right after the start, the search typed at once)"
 for screen in patients consultations stock suppliers orders follow_up; do

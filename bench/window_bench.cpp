@@ -1,10 +1,13 @@
 // The real window with a stored document (see bench/window.sh): start to the
 // signed-in screen, then planning one appointment, from the click on
 // ENREGISTRER to the card shown and to the row committed, the longest stall
-// of the page meanwhile, and the peak memory of every process; and each long
-// screen, from the sidebar click to its records shown and a search from its
-// last key to its answer. Prints "name value" lines; window.sh puts two
-// documents side by side.
+// of the page meanwhile; then a consultation from that appointment's card and
+// a blank one, from the click on ENREGISTRER to the visit at the head of the
+// history and to the row committed, with the longest stalls until the
+// history shows it and during its save; and the peak memory of every process
+// over all of it; and each long screen, from the sidebar click to its records
+// shown and a search from its last key to its answer. Prints "name value"
+// lines; window.sh puts two documents side by side.
 //
 //   WindowBench.Prepare: BENCH_JSON (an AppState) into the database BENCH_DB
 //   WindowBench.Measure: BENCH_DB copied into a fresh data folder per start
@@ -82,6 +85,28 @@ long peak_kb() {
   return total;
 }
 
+// The peak resident sets of the host, of the web process and of the network
+// process, in kB, each on its line.
+void report_process_peaks() {
+  long web = 0, network = 0, host = 0;
+  const int self = getpid();
+  for (int pid : process_tree(self)) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    std::string name;
+    long peak = 0;
+    for (std::string line; std::getline(status, line);) {
+      if (line.rfind("Name:", 0) == 0) name = line.substr(line.find_first_not_of(" \t", 5));
+      if (line.rfind("VmHWM:", 0) == 0) peak = std::atol(line.c_str() + 6);
+    }
+    if (pid == self) host = peak;
+    else if (name.rfind("WebKitWebProces", 0) == 0) web += peak;
+    else if (name.rfind("WebKitNetworkPr", 0) == 0) network += peak;
+  }
+  report("peak_host_kb", static_cast<double>(host));
+  report("peak_web_kb", static_cast<double>(web));
+  report("peak_network_kb", static_cast<double>(network));
+}
+
 // SQLite's count of commits made by other connections to the file.
 class CommitWatch {
  public:
@@ -97,6 +122,56 @@ class CommitWatch {
 
  private:
   sqlite3* db_ = nullptr;
+};
+
+// The longest gap between the page's 5 ms ticks, from the watch's start to
+// its reading, beyond the 5 ms themselves.
+void start_stall_watch(e2e::Harness& app) {
+  EXPECT_TRUE(app.js("window.__stall = { max: 0, last: performance.now() };"
+                     "window.__stall.timer = setInterval(() => { const t = performance.now();"
+                     "  window.__stall.max = Math.max(window.__stall.max, t - window.__stall.last); window.__stall.last = t; }, 5);"
+                     "return 'ok';")
+                  .ok());
+}
+
+double longest_stall(e2e::Harness& app, bool stop = true) {
+  auto stall = app.js(std::string(stop ? "clearInterval(window.__stall.timer);" : "") +
+                      "const max = window.__stall.max; window.__stall.max = 0; return String(max);");
+  return stall ? std::max(0.0, std::atof(stall->c_str()) - 5) : -1;
+}
+
+// The next commit of the database after the poll's start, seen from the main
+// loop, so that commits are seen while the page is waited for.
+class CommitPoll {
+ public:
+  explicit CommitPoll(const fs::path& database) : watch_(database), before_(watch_.version()) {
+    source_ = g_timeout_add(5, &CommitPoll::check, this);
+  }
+  ~CommitPoll() {
+    if (ms_ < 0) g_source_remove(source_);
+  }
+  CommitPoll(const CommitPoll&) = delete;
+  CommitPoll& operator=(const CommitPoll&) = delete;
+
+  // Milliseconds from the start to the commit; -1 when none came.
+  double wait(e2e::Harness& app) {
+    EXPECT_TRUE(app.pump_until([&] { return ms_ >= 0; }, 120s)) << "no commit";
+    return ms_;
+  }
+
+ private:
+  static gboolean check(gpointer data) {
+    auto* self = static_cast<CommitPoll*>(data);
+    if (self->watch_.version() == self->before_) return G_SOURCE_CONTINUE;
+    self->ms_ = ms_since(self->start_);
+    return G_SOURCE_REMOVE;
+  }
+
+  CommitWatch watch_;
+  long before_;
+  Clock::time_point start_ = Clock::now();
+  guint source_ = 0;
+  double ms_ = -1;
 };
 
 struct Planning {
@@ -116,31 +191,11 @@ Planning plan(e2e::Harness& app, const fs::path& database, const std::string& pa
                   .ok());
   EXPECT_TRUE(app.wait_for("document.querySelector('input[name=patientNom]')", 30s));
   EXPECT_TRUE(app.js("document.querySelector('input[name=patientNom]').value = " + e2e::js_string(patient) + ";"
-                     "window.__stall = { max: 0, last: performance.now() };"
-                     "window.__stall.timer = setInterval(() => { const t = performance.now();"
-                     "  window.__stall.max = Math.max(window.__stall.max, t - window.__stall.last); window.__stall.last = t; }, 5);"
                      "return 'ok';")
                   .ok());
+  start_stall_watch(app);
 
-  CommitWatch watch(database);
-  const long before = watch.version();
-  const auto click = Clock::now();
-  // Polled from the main loop, so commits are seen while the page is waited for.
-  struct Poll {
-    CommitWatch* watch;
-    long before;
-    Clock::time_point click;
-    double ms = -1;
-  } poll{&watch, before, click};
-  const guint source = g_timeout_add(
-      5,
-      [](gpointer data) -> gboolean {
-        auto* p = static_cast<Poll*>(data);
-        if (p->watch->version() == p->before) return G_SOURCE_CONTINUE;
-        p->ms = ms_since(p->click);
-        return G_SOURCE_REMOVE;
-      },
-      &poll);
+  CommitPoll poll(database);
   auto card = app.js("const t0 = performance.now();"
                      "[...document.querySelectorAll('button')].find((b) => b.textContent === 'ENREGISTRER').click();"
                      "const name = " + e2e::js_string(patient) + ";"
@@ -150,11 +205,87 @@ Planning plan(e2e::Harness& app, const fs::path& database, const std::string& pa
                      120s);
   EXPECT_TRUE(card.ok()) << card.error();
   out.card_ms = card ? std::atof(card->c_str()) : -1;
-  EXPECT_TRUE(app.pump_until([&] { return poll.ms >= 0; }, 120s)) << "no commit";
-  if (poll.ms < 0) g_source_remove(source);
-  out.commit_ms = poll.ms;
-  auto stall = app.js("clearInterval(window.__stall.timer); return String(window.__stall.max);");
-  out.stall_ms = stall ? std::atof(stall->c_str()) - 5 : -1;
+  out.commit_ms = poll.wait(app);
+  out.stall_ms = longest_stall(app);
+  return out;
+}
+
+const std::string kVisitForm = "[role=dialog][aria-label^='Nouvelle consultation']";
+
+// Gives a field of the consultation form a value as typing would (React sees
+// the input event); `selector` is relative to the form.
+std::string put_field(const std::string& selector, const std::string& value) {
+  return "{ const field = document.querySelector(" + e2e::js_string(kVisitForm + " " + selector) + ");"
+         "  const kind = field instanceof HTMLTextAreaElement ? HTMLTextAreaElement : field instanceof HTMLSelectElement"
+         "    ? HTMLSelectElement : HTMLInputElement;"
+         "  Object.getOwnPropertyDescriptor(kind.prototype, 'value').set.call(field, " + e2e::js_string(value) + ");"
+         "  field.dispatchEvent(new Event(field instanceof HTMLSelectElement ? 'change' : 'input', { bubbles: true })); }";
+}
+
+struct Visit {
+  double shown_ms = 0;
+  double commit_ms = 0;
+  double stall_ms = 0;
+  double save_stall_ms = 0;
+};
+
+// Records a visit for `patient` through the consultation form: from the card
+// of the patient's first appointment (" Consulter") with a medication handed
+// out, an amount and a next visit; or blank, without an appointment, with the
+// form's required fields only. Measures the click on ENREGISTRER to the form
+// closed with the visit at the head of the history, the next commit, and the
+// page's longest stall until the history shows and from then to the commit.
+Visit consult(e2e::Harness& app, const fs::path& database, const std::string& patient, bool from_card) {
+  Visit out;
+  EXPECT_EQ(*app.js("return await window.__TESSAROUNE_PAGE__.settleSaves();", 120s), "");
+  if (from_card) {
+    EXPECT_TRUE(app.js("[...document.querySelectorAll('article')].find((card) => card.textContent.includes(" +
+                       e2e::js_string(patient) + ")).querySelector('button').click(); return 'ok';")
+                    .ok());
+  } else {
+    EXPECT_TRUE(app.js("[...document.querySelectorAll('button')].find((b) => b.textContent.includes("
+                       "'NOUVELLE CONSULTATION SANS RENDEZ-VOUS')).click(); return 'ok';")
+                    .ok());
+  }
+  EXPECT_TRUE(app.wait_for("document.querySelector(" + e2e::js_string(kVisitForm + " [name=patientNom]") + ")", 60s));
+  std::string fill = from_card ? "" : put_field("[name=patientNom]", patient);
+  fill += put_field("[name=age]", "34") + put_field("[name=adresse]", "Lot II A 12 Ambohijatovo") +
+          put_field("[name=traitements]", "Paludisme simple") + put_field("[name=ordonnance]", "Artesunate 100 mg") +
+          put_field("[name=montant]", from_card ? "15000" : "5000");
+  EXPECT_TRUE(app.js(fill + "return 'ok';").ok());
+  if (from_card) {
+    // A medication with stock to spare, one unit handed out; then the next visit.
+    const std::string choice = "select:not([name]):has(option[value=''])";
+    auto id = app.js("return [...document.querySelector(" + e2e::js_string(kVisitForm + " " + choice) + ").options]"
+                     ".find((o) => o.value && Number(/Stock (\\d+)/.exec(o.textContent)?.[1]) > 10).value;");
+    EXPECT_TRUE(id.ok()) << id.error();
+    EXPECT_TRUE(app.js(put_field(choice, id ? *id : "") + "return 'ok';").ok());
+    EXPECT_TRUE(app.js("[...document.querySelectorAll(" + e2e::js_string(kVisitForm + " button") +
+                       ")].find((b) => b.textContent === 'AJOUTER MÉDICAMENT').click(); return 'ok';")
+                    .ok());
+    EXPECT_TRUE(app.wait_for("[...document.querySelectorAll(" + e2e::js_string(kVisitForm + " button") +
+                             ")].some((b) => b.textContent === 'Supprimer')"));
+    EXPECT_TRUE(app.js(put_field("[name=prochainRendezVousDate] + input", "02/04/2031") + "return 'ok';").ok());
+    EXPECT_TRUE(app.wait_for("document.querySelector(" + e2e::js_string(kVisitForm + " [name=prochainRendezVousDate]") +
+                             ").value === '2031-04-02'"));
+  }
+  start_stall_watch(app);
+
+  CommitPoll poll(database);
+  auto shown = app.js("const t0 = performance.now();"
+                      "[...document.querySelectorAll(" + e2e::js_string(kVisitForm + " button") +
+                      ")].find((b) => b.textContent === 'ENREGISTRER').click();"
+                      "const name = " + e2e::js_string(patient) + ";"
+                      "await new Promise((shown) => { const look = () => !document.querySelector(" +
+                      e2e::js_string(kVisitForm) + ") && document.querySelector('main tr[data-id]')?.textContent.includes(name)"
+                      "  ? shown() : setTimeout(look, 2); look(); });"
+                      "return String(performance.now() - t0);",
+                      120s);
+  EXPECT_TRUE(shown.ok()) << shown.error();
+  out.shown_ms = shown ? std::atof(shown->c_str()) : -1;
+  out.stall_ms = longest_stall(app, false);
+  out.commit_ms = poll.wait(app);
+  out.save_stall_ms = longest_stall(app);
   return out;
 }
 
@@ -201,7 +332,18 @@ TEST(WindowBench, Measure) {
     report("card_ms", settled.card_ms);
     report("commit_ms", settled.commit_ms);
     report("stall_ms", settled.stall_ms);
+    const Visit card = consult(app, database, "Rabe Second", true);
+    report("visit_card_shown_ms", card.shown_ms);
+    report("visit_card_commit_ms", card.commit_ms);
+    report("visit_card_stall_ms", card.stall_ms);
+    report("visit_card_save_stall_ms", card.save_stall_ms);
+    const Visit blank = consult(app, database, "Rabe Troisième", false);
+    report("visit_blank_shown_ms", blank.shown_ms);
+    report("visit_blank_commit_ms", blank.commit_ms);
+    report("visit_blank_stall_ms", blank.stall_ms);
+    report("visit_blank_save_stall_ms", blank.save_stall_ms);
     report("peak_kb", static_cast<double>(peak_kb()));
+    report_process_peaks();
   }
 }
 

@@ -1,8 +1,13 @@
+import { mkdirSync, readFileSync } from "node:fs";
+import { join, resolve } from "node:path";
+import { crc32, deflateSync } from "node:zlib";
 import { afterAll, beforeAll, expect, test } from "vitest";
-import type { Browser, Page } from "playwright-core";
+import type { Browser, Locator, Page } from "playwright-core";
 import { ClinicApi } from "../frontend/data/clinicApi";
 import { readDatabase } from "../frontend/data/store/database";
-import { DB_KEY, launchChromium, openSignedIn } from "./browser";
+import { DB_KEY, launchChromium, openSignedIn, policyViolations } from "./browser";
+
+const RENDERS = resolve(import.meta.dirname, "../build/renders");
 
 let browser: Browser;
 let registered: object;
@@ -122,5 +127,88 @@ test("two ticked patients are deleted after the confirmation; their consultation
   const db = await page.evaluate((key) => JSON.parse(localStorage.getItem(key) ?? "{}"), DB_KEY);
   expect(db.patients).toEqual([]);
   expect(db.consultations).toHaveLength(2);
+  await context.close();
+});
+
+/** A PNG of `width` × `height` RGB pixels, every one of them gold. */
+function goldPng(width: number, height: number): Buffer {
+  const chunk = (type: string, data: Buffer) => {
+    const body = Buffer.concat([Buffer.from(type, "latin1"), data]);
+    const framed = Buffer.alloc(body.length + 8);
+    framed.writeUInt32BE(data.length, 0);
+    body.copy(framed, 4);
+    framed.writeUInt32BE(crc32(body), body.length + 4);
+    return framed;
+  };
+  const header = Buffer.alloc(13);
+  header.writeUInt32BE(width, 0);
+  header.writeUInt32BE(height, 4);
+  header.set([8, 2, 0, 0, 0], 8); // 8 bits per sample, RGB, no interlacing
+  const row = Buffer.concat([Buffer.from([0]), Buffer.from(Array.from({ length: width }, () => [0xc9, 0xa2, 0x27]).flat())]);
+  return Buffer.concat([
+    Buffer.from([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a]),
+    chunk("IHDR", header),
+    chunk("IDAT", deflateSync(Buffer.concat(Array.from({ length: height }, () => row)))),
+    chunk("IEND", Buffer.alloc(0)),
+  ]);
+}
+
+test("an imported image and text open in new tabs; a page that could run script is only downloaded", async () => {
+  const { context, page } = await registry();
+  await row(page, "Nomeny Luc").getByRole("button", { name: "DOSSIER" }).click();
+  const input = dossier(page).getByLabel("Fichier à importer");
+  const links = dossier(page).getByRole("link");
+  const report = "Compte rendu de l’échographie\nRésultat : normal, à revoir dans 3 mois.";
+  const html = "<p>page</p><script>localStorage.clear()</script>";
+  const imported = [
+    { name: "Nomeny_Luc_radio.png", mimeType: "image/png", buffer: goldPng(3, 2) },
+    { name: "Nomeny_Luc_compte_rendu.txt", mimeType: "text/plain", buffer: Buffer.from(report) },
+    { name: "Nomeny_Luc_page.html", mimeType: "text/html", buffer: Buffer.from(html) },
+  ];
+  for (const [index, file] of imported.entries()) {
+    await input.setInputFiles(file);
+    await expect.poll(() => links.count()).toBe(index + 1);
+  }
+  mkdirSync(RENDERS, { recursive: true });
+
+  const opened = async (link: Locator, button: "left" | "middle" = "left") => {
+    const [tab] = await Promise.all([context.waitForEvent("page", { timeout: 0 }), link.click({ button })]);
+    await tab.waitForLoadState();
+    return tab;
+  };
+  const naturalSize = (tab: Page) =>
+    tab.evaluate(() => {
+      const image = document.images[0];
+      return image?.complete ? [document.contentType, image.naturalWidth, image.naturalHeight] : null;
+    });
+
+  const image = await opened(links.nth(0));
+  expect(image.url()).toMatch(/^blob:http:\/\/127\.0\.0\.1:\d+\//);
+  await expect.poll(() => naturalSize(image)).toEqual(["image/png", 3, 2]);
+  await image.screenshot({ path: join(RENDERS, "document-image.png") });
+  // A second click opens it again.
+  const again = await opened(links.nth(0));
+  await expect.poll(() => naturalSize(again)).toEqual(["image/png", 3, 2]);
+
+  const text = await opened(links.nth(1), "middle");
+  await expect.poll(() => text.evaluate(() => document.body?.innerText ?? "")).toBe(report);
+  expect(await text.evaluate(() => document.contentType)).toBe("text/plain");
+  await text.screenshot({ path: join(RENDERS, "document-text.png") });
+
+  const [download] = await Promise.all([page.waitForEvent("download", { timeout: 0 }), links.nth(2).click()]);
+  expect(download.suggestedFilename()).toBe("Nomeny_Luc_page.html");
+  expect(readFileSync(await download.path(), "utf8")).toBe(html);
+  expect(await storedPatients(page).then((patients) => patients.length)).toBe(2);
+
+  // Only the two documents shown opened a tab each. The tabs inherit the
+  // page's policy, which refuses nothing they need: only the style attributes
+  // of Chromium's own image viewer (the image then shows at the top left
+  // rather than centred), never the document itself.
+  expect(context.pages().map((tab) => (tab === page ? "page" : new URL(tab.url()).protocol))).toEqual(["page", "blob:", "blob:", "blob:"]);
+  expect(await policyViolations(page)).toEqual([]);
+  for (const tab of [image, again, text])
+    expect((await policyViolations(tab)).filter((refused) => refused !== "style-src-attr inline")).toEqual([]);
+  const luc = (await storedPatients(page)).find((p) => p.nom === "Nomeny")!;
+  expect(luc.preuves.map((file) => file.dataUrl)).toEqual(imported.map((file) => `data:${file.mimeType};base64,${file.buffer.toString("base64")}`));
   await context.close();
 });

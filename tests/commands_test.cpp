@@ -4,6 +4,7 @@
 #include <signal.h>
 #include <sys/resource.h>
 
+#include <functional>
 #include <future>
 #include <regex>
 #include <thread>
@@ -129,9 +130,8 @@ TEST_F(Commands, ReadAndWriteFailuresKeepTheStoredRow) {
   fs::create_directories(folder());
   {
     Db other(live());
-    other.exec("CREATE TABLE app_state (key TEXT PRIMARY KEY, value, updated_at TEXT)");
+    other.exec("CREATE TABLE app_state (key TEXT PRIMARY KEY, value CHECK (value <> 'new'), updated_at TEXT)");
     other.exec("INSERT INTO app_state (key, value) VALUES ('state', x'00ff')");
-    other.exec("CREATE TRIGGER refuse BEFORE UPDATE ON app_state BEGIN SELECT RAISE(ABORT, 'refused'); END");
   }
   auto loaded = run("load_app_state");
   EXPECT_EQ(loaded.outcome, Outcome::Error);
@@ -139,8 +139,40 @@ TEST_F(Commands, ReadAndWriteFailuresKeepTheStoredRow) {
 
   auto saved = run("save_app_state", {{"payload", "new"}});
   EXPECT_EQ(saved.outcome, Outcome::Error);
-  EXPECT_EQ(saved.value, "Sauvegarde SQLite impossible: refused");
+  EXPECT_EQ(saved.value, "Sauvegarde SQLite impossible: CHECK constraint failed: value <> 'new'");
   EXPECT_EQ(Db(live()).text("SELECT hex(value) FROM app_state WHERE key = 'state'"), "00FF");
+}
+
+// A stored file whose schema would make every save costly (a CHECK, an
+// index, a trigger) has its save refused before it runs, row kept.
+TEST_F(Commands, ASaveThatTheFileWouldMakeCostlyIsRefusedBeforeItRuns) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"CREATE TABLE app_state (key TEXT PRIMARY KEY, value TEXT NOT NULL, updated_at TEXT, "
+       "CHECK (length(replace(printf('%.*c', 100000000, 'x'), 'x', 'yy')) > 0))",
+       "opération refusée, le fichier ferait appeler la fonction printf()"},
+      {"CREATE TABLE app_state (key TEXT PRIMARY KEY, value TEXT NOT NULL, updated_at TEXT); "
+       "CREATE INDEX i ON app_state (instr(value, 'x'))",
+       "opération refusée, le fichier ferait appeler la fonction instr()"},
+      // Each save would insert again, a thousand triggers deep.
+      {"CREATE TABLE app_state (key TEXT PRIMARY KEY, value TEXT NOT NULL, updated_at TEXT); "
+       "CREATE TRIGGER again AFTER UPDATE ON app_state BEGIN "
+       "INSERT INTO app_state (key, value) VALUES (new.key || 'x', new.value); END",
+       "opération refusée, un déclencheur porte sur la table app_state"},
+  };
+  for (const auto& [schema, reason] : cases) {
+    TempDir place;
+    FakeApp app("app", place.path(), dialogs_);
+    {
+      Db other(place / "tessaroune.sqlite3");
+      other.exec(schema);
+      other.exec("PRAGMA ignore_check_constraints = ON");
+      other.store_state("kept");
+    }
+    const auto saved = test_support::without_hang<Answer>(
+        schema.c_str(), [&] { return run_on(app, "save_app_state", {{"payload", R"({"db":{}})"}}); });
+    EXPECT_EQ(saved.value, "Sauvegarde SQLite impossible: " + reason) << schema;
+    EXPECT_EQ(Db(place / "tessaroune.sqlite3").text("SELECT value FROM app_state WHERE key = 'state'"), "kept");
+  }
 }
 
 TEST_F(Commands, BackupAsksWithItsDialogAndAnswersThePath) {
@@ -285,32 +317,85 @@ TEST_F(Commands, ARestoreWhoseCopyFailsLeavesTheLiveDatabaseAsItWas) {
   EXPECT_EQ(load(), "small live document");
 }
 
-// A journal left by the replaced database would be rolled back into the new
-// file by the next connection; the restore removes it.
-TEST_F(Commands, RestoreLeavesNoJournalOfTheReplacedDatabase) {
-  save("old");
+// Files left beside the replaced database would be read as the new file's
+// by the next connection (a hot journal rolled back into it, a log's frames
+// laid over it); the restore removes them with the file.
+TEST_F(Commands, RestoreLeavesNothingOfTheReplacedDatabaseBesideIt) {
+  const std::string from_backup = R"({"db":{"from":"backup"}})";
+  const std::pair<const char*, std::function<void(const fs::path&)>> cases[] = {
+      {"a hot journal",
+       [&](const fs::path& live) {
+         // As a crash mid-write leaves it.
+         {
+           Db writer(live);
+           writer.exec("PRAGMA cache_size = 1; BEGIN");
+           writer.store_state(std::string(1 << 20, 'w'));
+           fs::copy_file(fs::path(live.string() + "-journal"), dir_ / "hot-journal");
+           writer.exec("ROLLBACK");
+         }
+         fs::rename(dir_ / "hot-journal", fs::path(live.string() + "-journal"));
+       }},
+      {"a log and its index",
+       [&](const fs::path& live) {
+         Db writer(live);
+         writer.exec("PRAGMA journal_mode = WAL");
+         writer.store_state(R"({"db":{"from":"the log"}})");
+         // Copies of the log and index as a crash leaves them, put back once closed.
+         fs::copy_file(fs::path(live.string() + "-wal"), dir_ / "wal");
+         fs::copy_file(fs::path(live.string() + "-shm"), dir_ / "shm");
+       }},
+  };
+  for (const auto& [name, leave] : cases) {
+    save("old");
+    dialogs_->answer_file(dir_ / "b.sqlite3");
+    ASSERT_EQ(run("manual_backup").outcome, Outcome::Text);
+    Db(dir_ / "b.sqlite3").store_state(from_backup);
+    leave(live());
+    for (const char* file : {"wal", "shm"})
+      if (fs::exists(dir_ / file)) fs::rename(dir_ / file, fs::path(live().string() + "-" + file));
+    ASSERT_GT(names_in(folder()).size(), 1u) << name;
+
+    dialogs_->answer_file(dir_ / "b.sqlite3");
+    auto answer = run("manual_restore");
+    EXPECT_EQ(answer.value, from_backup) << name;
+    EXPECT_EQ(names_in(folder()), std::set<std::string>{"tessaroune.sqlite3"}) << name;
+    EXPECT_EQ(read_bytes(live()), read_bytes(dir_ / "b.sqlite3")) << name;
+    EXPECT_EQ(load(), from_backup) << name;
+    fs::remove(dir_ / "b.sqlite3");
+  }
+}
+
+// What stands beside the live database and cannot be removed, and a rename
+// that fails, stop the restore before anything is replaced: the live file
+// and the files beside it stay as they were, under their names.
+TEST_F(Commands, ARestoreThatCannotReplaceTheDatabaseLeavesItAndItsJournalAsTheyWere) {
+  save(R"({"db":{"live":true}})");
   dialogs_->answer_file(dir_ / "b.sqlite3");
   ASSERT_EQ(run("manual_backup").outcome, Outcome::Text);
-  {
-    Db b(dir_ / "b.sqlite3");
-    b.store_state(R"({"db":{"from":"backup"}})");
-  }
-  // Leave a hot journal beside the live file, as a crash mid-write does.
-  {
-    Db writer(live());
-    writer.exec("PRAGMA cache_size = 1; BEGIN");
-    writer.store_state(std::string(1 << 20, 'w'));
-    fs::copy_file(fs::path(live().string() + "-journal"), dir_ / "hot-journal");
-    writer.exec("ROLLBACK");
-  }
-  fs::copy_file(dir_ / "hot-journal", fs::path(live().string() + "-journal"));
+  const fs::path journal = live().string() + "-journal";
+  write_bytes(journal, "a journal of the live database");
+  const std::string before = read_bytes(live());
 
+  // A folder under the name of the log's index.
+  const fs::path index = live().string() + "-shm";
+  fs::create_directory(index);
   dialogs_->answer_file(dir_ / "b.sqlite3");
-  auto answer = run("manual_restore");
-  EXPECT_EQ(answer.value, R"({"db":{"from":"backup"}})");
-  EXPECT_EQ(names_in(folder()), std::set<std::string>{"tessaroune.sqlite3"});
-  EXPECT_EQ(Db(live()).text("PRAGMA integrity_check"), "ok");
-  EXPECT_EQ(load(), R"({"db":{"from":"backup"}})");
+  EXPECT_EQ(run("manual_restore").value, "Restauration impossible: tessaroune.sqlite3-shm: c'est un dossier, pas un fichier");
+  EXPECT_EQ(read_bytes(live()), before);
+  EXPECT_EQ(read_bytes(journal), "a journal of the live database");
+  EXPECT_TRUE(fs::is_directory(index));
+  EXPECT_EQ(leftovers(folder()), std::vector<std::string>{});
+  fs::remove(index);
+
+  // A folder in place of the database file: the rename itself fails, after
+  // the journal was moved aside.
+  fs::rename(live(), dir_ / "live-file");
+  fs::create_directories(live() / "inside");
+  dialogs_->answer_file(dir_ / "b.sqlite3");
+  EXPECT_EQ(run("manual_restore").value, "Restauration impossible: Is a directory");
+  EXPECT_TRUE(fs::is_directory(live() / "inside"));
+  EXPECT_EQ(read_bytes(journal), "a journal of the live database");
+  EXPECT_EQ(leftovers(folder()), std::vector<std::string>{});
 }
 
 // Another program is in the middle of a write when the copy is made: its

@@ -85,19 +85,33 @@ class Db {
     return out;
   }
 
-  void store_state(const std::string& document) {
+  // Runs one statement with `text` bound to ?1.
+  void exec(const std::string& sql, const std::string& text) {
     sqlite3_stmt* stmt = nullptr;
-    sqlite3_prepare_v2(db_, "INSERT OR REPLACE INTO app_state (key, value) VALUES ('state', ?1)", -1,
-                       &stmt, nullptr);
-    sqlite3_bind_text(stmt, 1, document.data(), static_cast<int>(document.size()), SQLITE_TRANSIENT);
+    if (sqlite3_prepare_v2(db_, sql.c_str(), -1, &stmt, nullptr) != SQLITE_OK)
+      throw std::runtime_error(sqlite3_errmsg(db_));
+    sqlite3_bind_text(stmt, 1, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
     const int rc = sqlite3_step(stmt);
     sqlite3_finalize(stmt);
     if (rc != SQLITE_DONE) throw std::runtime_error(sqlite3_errmsg(db_));
   }
 
+  void store_state(const std::string& document) {
+    exec("INSERT OR REPLACE INTO app_state (key, value) VALUES ('state', ?1)", document);
+  }
+
  private:
   sqlite3* db_ = nullptr;
 };
+
+// An app_state whose value costs some fifteen seconds of one step to read:
+// five replace() over a text of 100 million characters. (Added to a table
+// that has its row already, so that making the file costs nothing.)
+inline const std::string five_replaces =
+    "CREATE TABLE app_state (key TEXT PRIMARY KEY, updated_at TEXT); INSERT INTO app_state (key) VALUES ('state'); "
+    "ALTER TABLE app_state ADD COLUMN value TEXT GENERATED ALWAYS AS ('{\"db\":{}}' || "
+    "substr(replace(replace(replace(replace(replace(printf('%.*c', 100000000, 'x'), 'x', 'yy'), 'y', 'x'), "
+    "'x', 'y'), 'y', 'x'), 'x', 'y'), 1, 0)) VIRTUAL";
 
 // The files in a folder, by name (to see that nothing was left behind).
 inline std::set<std::string> names_in(const fs::path& folder) {

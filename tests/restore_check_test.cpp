@@ -64,6 +64,8 @@ TEST_F(RestoreCorpus, EachChosenFileIsRefusedWithItsReasonOrTaken) {
   const std::string incompatible = "Sauvegarde incompatible: ";
   const std::string not_valid = "Le fichier choisi n'est pas une base SQLite valide: ";
   const std::string not_json = incompatible + "la ligne « state » n'est pas un texte JSON";
+  const std::string cannot_save = incompatible + "les enregistrements y échoueraient: ";
+  const std::string big_document = R"({"db":{"pad":")" + std::string(6 << 20, 'p') + "\"}}";
   struct Case {
     const char* name;
     std::function<void(const fs::path&)> make;
@@ -146,6 +148,106 @@ TEST_F(RestoreCorpus, EachChosenFileIsRefusedWithItsReasonOrTaken) {
       {"a FIFO", [](const fs::path& f) { ASSERT_EQ(::mkfifo(f.c_str(), 0600), 0); },
        not_valid + "ce n'est pas un fichier ordinaire"},
       {"a file gone since the dialog", [](const fs::path&) {}, not_valid + "No such file or directory"},
+      // Files the host's save could never write to: the save is tried on the copy.
+      {"a CHECK the next save breaks",
+       [](const fs::path& f) {
+         Db db(f);
+         db.exec("CREATE TABLE app_state (key TEXT PRIMARY KEY, value TEXT NOT NULL, updated_at TEXT "
+                 "CHECK (updated_at IS NULL))");
+         db.store_state(document);
+       },
+       cannot_save + "CHECK constraint failed: updated_at IS NULL"},
+      {"a NOT NULL column without a default",
+       [](const fs::path& f) {
+         Db db(f);
+         db.exec("CREATE TABLE app_state (key TEXT PRIMARY KEY, value TEXT NOT NULL, updated_at TEXT, "
+                 "extra TEXT NOT NULL)");
+         db.exec("INSERT INTO app_state (key, value, extra) VALUES ('state', ?1, 'x')", document);
+       },
+       cannot_save + "NOT NULL constraint failed: app_state.extra"},
+      {"no key on key",
+       [](const fs::path& f) {
+         Db db(f);
+         db.exec("CREATE TABLE app_state (key TEXT, value TEXT NOT NULL, updated_at TEXT)");
+         db.store_state(document);
+       },
+       cannot_save + "ON CONFLICT clause does not match any PRIMARY KEY or UNIQUE constraint"},
+      {"a header that only a later SQLite may write",
+       [](const fs::path& f) {
+         backup_of(f, document);
+         std::string bytes = read_bytes(f);
+         bytes[18] = 3;  // the write version
+         write_bytes(f, bytes);
+       },
+       incompatible + "ce fichier ne peut être écrit que par une version plus récente de SQLite"},
+      {"a stored generated value",
+       [](const fs::path& f) {
+         Db(f).exec("CREATE TABLE app_state (key TEXT PRIMARY KEY, value TEXT GENERATED ALWAYS AS ('{\"db\":{}}') "
+                    "STORED, updated_at TEXT); INSERT INTO app_state (key) VALUES ('state')");
+       },
+       incompatible + "la colonne « value » de app_state est calculée"},
+      {"a virtual generated value of five replace() over 100 million characters",
+       [](const fs::path& f) { Db(f).exec(test_support::five_replaces); }, incompatible + "la colonne « value » de app_state est calculée"},
+      {"a generated column beside the value",
+       [](const fs::path& f) {
+         Db db(f);
+         db.exec("CREATE TABLE app_state (key TEXT PRIMARY KEY, value TEXT NOT NULL, updated_at TEXT, "
+                 "size INTEGER AS (length(value)))");
+         db.store_state(document);
+       },
+       incompatible + "la colonne « size » de app_state est calculée"},
+      // What the file's schema makes every save compute is bounded before it runs.
+      {"a CHECK that builds a text of 100 million characters",
+       [](const fs::path& f) {
+         Db db(f);
+         db.exec("CREATE TABLE app_state (key TEXT PRIMARY KEY, value TEXT NOT NULL, updated_at TEXT, CHECK "
+                 "(length(replace(replace(printf('%.*c', 100000000, 'x'), 'x', 'yy'), 'y', 'zz')) > 0))");
+         db.exec("PRAGMA ignore_check_constraints = ON");  // the check would take seconds here too
+         db.store_state(document);
+       },
+       cannot_save + "opération refusée, le fichier ferait appeler la fonction printf()"},
+      {"a default that searches the document",
+       [](const fs::path& f) {
+         Db db(f);
+         db.exec("CREATE TABLE app_state (key TEXT PRIMARY KEY, value TEXT NOT NULL, updated_at TEXT, "
+                 "seen INTEGER DEFAULT (instr('" + std::string(1000, 'a') + "', 'ab')))");
+         db.store_state(document);
+       },
+       cannot_save + "opération refusée, le fichier ferait appeler la fonction instr()"},
+      {"an index on an expression",
+       [](const fs::path& f) {
+         backup_of(f, document);
+         Db(f).exec("CREATE INDEX folded ON app_state (lower(value))");
+       },
+       cannot_save + "opération refusée, le fichier ferait appeler la fonction lower()"},
+      {"a CHECK that builds texts without calling a function",
+       [](const fs::path& f) {
+         Db db(f);
+         db.exec("CREATE TABLE app_state (key TEXT PRIMARY KEY, value TEXT NOT NULL, updated_at TEXT, "
+                 "CHECK ((value || value) <> '' AND (value || value) <> ''))");
+         db.store_state(document);
+       },
+       cannot_save + "opération refusée, le fichier demande des calculs à chaque lecture ou enregistrement"},
+      {"a CHECK of sixty terms",
+       [](const fs::path& f) {
+         std::string terms = "value <> 't0'";
+         for (int i = 1; i < 60; ++i) terms += " AND value <> 't" + std::to_string(i) + "'";
+         Db db(f);
+         db.exec("CREATE TABLE app_state (key TEXT PRIMARY KEY, value TEXT NOT NULL, updated_at TEXT, CHECK (" +
+                 terms + "))");
+         db.store_state(document);
+       },
+       cannot_save + "opération refusée, le fichier demande trop de travail"},
+      {"a CHECK, a default and a column more that every save meets",
+       [](const fs::path& f) {
+         Db db(f);
+         db.exec("CREATE TABLE app_state (key TEXT PRIMARY KEY, value TEXT NOT NULL CHECK (value <> ''), "
+                 "updated_at TEXT DEFAULT (datetime('now')), note TEXT)");
+         db.store_state(document);
+       },
+       document, true},
+      {"a document larger than SQLite's page cache",
+       [&](const fs::path& f) { backup_of(f, big_document); }, big_document, true},
       {"a sparse file of 3 GiB",
        [](const fs::path& f) {
          write_bytes(f, "");
@@ -214,7 +316,18 @@ TEST_F(RestoreCorpus, AWriteAheadLogBesideTheChosenFileIsNeitherReadNorCheckpoin
 
 TEST(BackupDocument, IsAJsonObjectWithAnObjectDb) {
   const std::string nul_after(std::string(R"({"db":{}})") + '\0' + "x");
+  // The document, its db and a list nesting `levels` deep in all.
+  const auto nested = [](std::size_t levels) {
+    return R"({"db":{"x":)" + std::string(levels - 2, '[') + std::string(levels - 2, ']') + "}}";
+  };
+  const std::string too_deep = "le document est imbriqué sur plus de 512 niveaux";
   const std::pair<std::string, const char*> cases[] = {
+      {nested(512), nullptr},
+      {nested(513), too_deep.c_str()},
+      {nested(100000), too_deep.c_str()},
+      {R"({"db":{"t":")" + std::string(600, '[') + R"("}})", nullptr},
+      {R"({"db":{"t":"\")" + std::string(600, '{') + R"(\\"}})", nullptr},
+      {R"({"db":{"t":"\\"},"x":)" + std::string(600, '[') + std::string(600, ']') + "}", too_deep.c_str()},
       {R"({"db":{}})", nullptr},
       {" \t\r\n{\"db\":{}} \n", nullptr},
       {"\xEF\xBB\xBF{\"db\":{}}", nullptr},

@@ -87,8 +87,8 @@ struct Place {
     fs::rename(folder / "torn", live);
     fs::rename(folder / "hot-journal", journal);
   }
-  // The live database in WAL mode, `newer` committed only to the log.
-  void newer_only_in_the_log() {
+  // The live database in WAL mode, `text` committed only to the log.
+  void only_in_the_log(const std::string& text) {
     fs::create_directories(folder);
     {
       Db writer(live);
@@ -96,7 +96,7 @@ struct Place {
       writer.exec("CREATE TABLE app_state (key TEXT PRIMARY KEY, value TEXT NOT NULL, updated_at TEXT)");
       writer.store_state(older);
       writer.exec("PRAGMA wal_checkpoint(TRUNCATE)");
-      writer.store_state(newer);
+      writer.store_state(text);
       fs::copy_file(live, folder / "main");
       fs::copy_file(live.string() + "-wal", folder / "wal");
     }
@@ -128,6 +128,7 @@ TEST_F(StartRead, EachStoredStateIsAnsweredWithoutHangingAndKeptAsSqliteLeavesIt
     After after;
     bool unprivileged = false;
   };
+  const std::string large = R"({"db":{"pad":")" + std::string(6 << 20, 'p') + "\"}}";
   const Case cases[] = {
       {"a recursive view",
        [](Place& t) {
@@ -135,10 +136,22 @@ TEST_F(StartRead, EachStoredStateIsAnsweredWithoutHangingAndKeptAsSqliteLeavesIt
          Db(t.live).exec("CREATE VIEW app_state (key, value) AS WITH RECURSIVE r(n) AS "
                            "(SELECT 1 UNION ALL SELECT n + 1 FROM r) SELECT 'row ' || n, 'x' FROM r");
        },
-       "error: Lecture SQLite impossible: opération interrompue, le fichier demande trop de travail",
+       "error: Lecture SQLite impossible: opération refusée, le fichier demande des calculs à chaque lecture ou "
+       "enregistrement",
        After::Unchanged},
       {"a hot journal", [](Place& t) { t.crash_while_saving_newer(); }, "text: " + older, After::RolledBack},
-      {"a WAL file", [](Place& t) { t.newer_only_in_the_log(); }, "text: " + newer, After::Checkpointed},
+      {"a WAL file", [](Place& t) { t.only_in_the_log(newer); }, "text: " + newer, After::Checkpointed},
+      // Far more than the database file holds: a bound on values sized by
+      // that file alone would refuse it.
+      {"a WAL file holding a large document",
+       [&](Place& t) { t.only_in_the_log(large); }, "text: " + large, After::Checkpointed},
+      {"a computed value of five replace() over 100 million characters",
+       [](Place& t) {
+         fs::create_directories(t.folder);
+         Db(t.live).exec(test_support::five_replaces);
+       },
+       "error: Lecture SQLite impossible: opération refusée, le fichier ferait appeler la fonction printf()",
+       After::Unchanged},
       {"a read-only file",
        [](Place& t) {
          t.save(older);
@@ -184,7 +197,8 @@ TEST_F(StartRead, EachStoredStateIsAnsweredWithoutHangingAndKeptAsSqliteLeavesIt
         EXPECT_EQ(read_bytes(t.live), t.committed) << c.name;
         break;
       case After::Checkpointed:
-        EXPECT_EQ(Db(t.live).text("SELECT value FROM app_state WHERE key = 'state'"), newer) << c.name;
+        EXPECT_EQ("text: " + *Db(t.live).text("SELECT value FROM app_state WHERE key = 'state'"), c.expected)
+            << c.name;
         break;
       case After::Created:
         EXPECT_EQ(Db(t.live).text("SELECT count(*) FROM app_state"), "0") << c.name;

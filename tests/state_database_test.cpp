@@ -136,6 +136,7 @@ TEST(StateDatabase, StoresAndReadsBackTheTextUnchanged) {
       "emoji \xF0\x9F\x98\x80 and \xE2\x80\x99",
       std::string("nul\0inside", 10),
       std::string(3 << 20, 'x'),
+      "small after large",  // the row it replaces is larger than the document
   };
   for (const auto& document : documents) {
     auto db = open_database_file(dir / "db.sqlite3");

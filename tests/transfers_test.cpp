@@ -91,8 +91,10 @@ TEST_F(Transfers, BrokenTransfersAreRefusedAndNothingIsStored) {
        "le transfert n° 1 a été remplacé par un plus récent"},
       {"foreign transfer id", {{1, 0, 2, "ab", 4}, {7, 1, 2, "cd", 4}}, "aucun transfert n° 7 en cours"},
       {"no transfer at all", {{3, 1, 2, "cd", 4}}, "aucun transfert n° 3 en cours"},
-      {"huge count", {{1, 0, shell::kMaxParts + 1, "ab", 2}}, "129 parties annoncées, 128 au plus"},
-      {"huger count", {{1, 0, 1'000'000'000'000'000, "ab", 2}}, "1000000000000000 parties annoncées, 128 au plus"},
+      {"huge count", {{1, 0, shell::kMaxParts + 1, "ab", 2}},
+       std::to_string(shell::kMaxParts + 1) + " parties annoncées, " + std::to_string(shell::kMaxParts) + " au plus"},
+      {"huger count", {{1, 0, 1'000'000'000'000'000, "ab", 2}},
+       "1000000000000000 parties annoncées, " + std::to_string(shell::kMaxParts) + " au plus"},
       {"no part", {{1, 0, 0, "ab", 2}}, "aucune partie annoncée"},
       {"too long a text", {{1, 0, 2, "ab", std::uint64_t{1} << 31}},
        "texte de 2147483648 caractères annoncé, 1073741824 au plus"},
@@ -136,6 +138,10 @@ TEST_F(Transfers, TheWholeTextGoesToTheCommandWithTheLastPartsOtherArguments) {
   std::vector<std::string> seen;
   shell::CommandHandler handler = [&](shell::CommandRequest& request) {
     seen.push_back(request.name() + ":" + *request.args().text("payload") + ":" + *request.args().text("note"));
+    // Asked again, it is there; taken, it is gone for any later ask.
+    EXPECT_EQ(*request.args().take_text("payload"), "abcdef");
+    EXPECT_EQ(request.args().text("payload").error(), ArgProblem::Missing);
+    EXPECT_EQ(*request.args().take_text("note"), "n");
     return true;
   };
   shell::IncomingTexts incoming;

@@ -5,7 +5,7 @@ import { afterEach, beforeEach, describe, expect, test, vi } from "vitest";
 import { render, screen, waitFor } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { UNREADABLE_REASON } from "../data/document/storedText";
-import { resetStoreForTests, settleSaves, startNotices } from "../data/store/store";
+import { browserUnreadableMessage, resetStoreForTests, settleSaves, startNotices } from "../data/store/store";
 import { dialogText } from "../screens/screen.testkit";
 import { installAlertOverride } from "../ui/ImportantDialog";
 import { AppRoot } from "./AppRoot";
@@ -75,6 +75,14 @@ describe("the first load, told in the message dialog", () => {
     await screen.findByRole("heading", { name: "Création de compte" });
     await settleSaves();
     expect(commands).toEqual(["load_app_state", "keep_unreadable_state"]);
+  });
+
+  test("without a host, a database in browser storage nested too deep: why, and that it is kept", async () => {
+    const database = `{"ancien":${"[".repeat(100_000)}${"]".repeat(100_000)}}`;
+    localStorage.setItem("tessaroune_db_v3_offline", database);
+    renderRoot();
+    await waitFor(() => expect(dialogText()).toBe(browserUnreadableMessage(UNREADABLE_REASON.tooDeep)));
+    expect(localStorage.getItem("tessaroune_db_v3_offline")).toBe(database);
   });
 
   test("a good load says nothing", async () => {

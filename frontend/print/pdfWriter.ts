@@ -1,12 +1,10 @@
+import { base64Bytes } from "../ui/files";
 import { paperFormats, PIXELS_PER_POINT, type PaperName } from "./paper";
 
 /** The JPEG bytes of a data URL: the Base64 text after its first comma (none: no bytes). */
 function jpegBytes(dataUrl: string): Uint8Array {
   const comma = dataUrl.indexOf(",");
-  const binary = atob(comma < 0 ? "" : dataUrl.slice(comma + 1));
-  const bytes = new Uint8Array(binary.length);
-  for (let index = 0; index < binary.length; index += 1) bytes[index] = binary.charCodeAt(index);
-  return bytes;
+  return base64Bytes(comma < 0 ? "" : dataUrl.slice(comma + 1));
 }
 
 /** Byte pieces in order, with the running count that gives every offset. */

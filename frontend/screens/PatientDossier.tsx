@@ -4,6 +4,7 @@
 import type { ChangeEvent, ReactNode } from "react";
 import { FileText, Upload } from "lucide-react";
 import type { Patient } from "../data/document/model";
+import { DocumentLink } from "../ui/DocumentLink";
 import { takeChosenFile } from "../ui/FilePickerButton";
 import { Modal, ModalBody } from "../ui/Modal";
 import { fullName, shownFiles, type PatientDates } from "./patientRegistry";
@@ -82,10 +83,9 @@ function Documents({ patient, importNotice, onFile }: { patient: Patient; import
       <ul className="mt-4 space-y-2">
         {files.map((file, i) => (
           <li key={i}>
-            <a
+            <DocumentLink
               href={file.href}
-              target="_blank"
-              rel="noopener noreferrer"
+              fileName={file.nomFichier}
               className="flex items-center gap-2 rounded-lg border border-line bg-panel px-3 py-2 text-sm hover:border-gold"
             >
               <FileText size={16} className="shrink-0 text-gold" />
@@ -93,7 +93,7 @@ function Documents({ patient, importNotice, onFile }: { patient: Patient; import
                 {file.nomFichier}
               </span>
               <span className="shrink-0 font-mono text-[11px] text-muted">{file.dateImport}</span>
-            </a>
+            </DocumentLink>
           </li>
         ))}
         {files.length === 0 && <li className="text-sm text-muted">Aucun fichier importé.</li>}

@@ -2,6 +2,7 @@ import { afterEach, describe, expect, test, vi } from "vitest";
 import { act, screen, waitFor, within } from "@testing-library/react";
 import { ClinicApi } from "../data/clinicApi";
 import type { Appointment, Consultation, Patient, PatientFile } from "../data/document/model";
+import { STORAGE_KEYS } from "../data/store/store";
 import { EMPTY_REGISTRY, PatientsScreen } from "./PatientsScreen";
 import { dialogText, holdBack, renderAt, seed, stored } from "./screen.testkit";
 
@@ -10,6 +11,7 @@ const reading = vi.hoisted(() => ({ failure: null as Error | null }));
 vi.mock("../ui/files", async (importOriginal) => {
   const real = await importOriginal<typeof import("../ui/files")>();
   return {
+    ...real,
     readFileAsDataUrl: (file: Blob) => (reading.failure ? Promise.reject(reading.failure) : real.readFileAsDataUrl(file)),
   };
 });
@@ -240,6 +242,19 @@ describe("the dossier", () => {
 
     await user.click(within(dossier()).getByRole("button", { name: "Fermer" }));
     expect(screen.queryByRole("dialog")).toBeNull();
+  });
+
+  test("a stored document that cannot be read is told in the message dialog; nothing is opened or changed", async () => {
+    const unreadable = { id: "f1", nomFichier: "Rakoto_Hery_radio.png", type: "image/png", taille: 4, dateImport: "2026-01-02", dataUrl: "data:image/png;base64,@@@@" };
+    const { user } = await shown([{ ...HERY, preuves: [unreadable] }, LUC, ZO]);
+    const before = localStorage.getItem(STORAGE_KEYS.database);
+    const created = vi.spyOn(URL, "createObjectURL");
+    await user.click(within(rowOf("Rakoto Héry")).getByRole("button", { name: "DOSSIER" }));
+    await user.click(within(dossier()).getByRole("link"));
+    await waitFor(() => expect(dialogText()).toBe("Ouverture du document impossible : le fichier enregistré est illisible."));
+    expect(created).not.toHaveBeenCalled();
+    expect(localStorage.getItem(STORAGE_KEYS.database)).toBe(before);
+    expect(within(dossier()).getByRole("link")).toHaveAttribute("href", "data:image/png;base64,@@@@");
   });
 
   test("a patient of age 0 without birth date, illness, history or files", async () => {

@@ -86,7 +86,8 @@ bool command_handler(shell::CommandRequest& request) {
   if (name == "load_app_state") {
     answer(request.responder(), load_app_state(app));
   } else if (name == "save_app_state") {
-    auto payload = request.args().text("payload");
+    // The document is taken, not copied: it may be a hundred megabytes.
+    auto payload = request.args().take_text("payload");
     if (!payload) {
       request.reject_argument("payload", payload.error());
       return true;

@@ -14,26 +14,29 @@ Err<std::string> refuse(std::string_view command, const std::string& why) {
 }
 
 // The call as the command sees it: the whole text beside the other
-// arguments, joined when the command takes it (one copy of a long text).
+// arguments, copied for an ask, handed over to the command that takes it.
 class AssembledArgs : public CommandArgs {
  public:
-  AssembledArgs(const CommandArgs& others, std::string_view key, std::vector<std::string> parts)
-      : others_(others), key_(key), parts_(std::move(parts)) {}
+  AssembledArgs(const CommandArgs& others, std::string_view key, std::string whole)
+      : others_(others), key_(key), whole_(std::move(whole)) {}
 
   Result<std::string, ArgProblem> text(std::string_view key) const override {
     if (key != key_) return others_.text(key);
-    std::size_t size = 0;
-    for (const auto& part : parts_) size += part.size();
-    std::string whole;
-    whole.reserve(size);
-    for (const auto& part : parts_) whole += part;
+    if (!whole_) return err(ArgProblem::Missing);
+    return *whole_;
+  }
+
+  Result<std::string, ArgProblem> take_text(std::string_view key) const override {
+    if (key != key_ || !whole_) return text(key);
+    std::string whole = std::move(*whole_);
+    whole_.reset();
     return whole;
   }
 
  private:
   const CommandArgs& others_;
   std::string_view key_;
-  std::vector<std::string> parts_;
+  mutable std::optional<std::string> whole_;
 };
 
 }  // namespace
@@ -42,8 +45,8 @@ std::string transfer_refused(std::string_view command, std::string_view why) {
   return "Transfert refusé pour " + std::string(command) + ": " + std::string(why);
 }
 
-Result<std::optional<std::vector<std::string>>> IncomingTexts::add(std::string_view command,
-                                                                   const PartHeader& part, std::string_view text) {
+Result<std::optional<std::string>> IncomingTexts::add(std::string_view command, const PartHeader& part,
+                                                      std::string_view text) {
   if (part.index == 0) {
     const bool repeated = current_ && current_->header.transfer == part.transfer;
     if (current_ && !repeated) superseded_ = current_->header.transfer;
@@ -56,6 +59,9 @@ Result<std::optional<std::vector<std::string>>> IncomingTexts::add(std::string_v
       return refuse(command, "texte de " + number(part.length) + " caractères annoncé, " + number(kMaxTextLength) +
                                  " au plus");
     current_ = Transfer{std::string(command), part, 0, 0, {}};
+    // As many bytes as characters holds a text of Latin letters, with room for a few longer ones; the
+    // parts are appended in place (reserved, not yet used, memory costs nothing).
+    current_->text.reserve(part.length + part.length / 8);
   } else if (!current_ || current_->header.transfer != part.transfer) {
     if (superseded_ == part.transfer)
       return refuse(command, "le transfert n° " + number(part.transfer) + " a été remplacé par un plus récent");
@@ -84,18 +90,18 @@ Result<std::optional<std::vector<std::string>>> IncomingTexts::add(std::string_v
     return refuse(command, *broken);
   }
 
-  transfer.parts.emplace_back(text);
+  transfer.text += text;
   transfer.received += length;
-  if (++transfer.next < announced.count) return std::optional<std::vector<std::string>>();
+  if (++transfer.next < announced.count) return std::optional<std::string>();
   if (transfer.received != announced.length) {
     const std::string why =
         number(transfer.received) + " caractères reçus, " + number(announced.length) + " annoncés";
     current_.reset();
     return refuse(command, why);
   }
-  std::vector<std::string> parts = std::move(transfer.parts);
+  std::string whole = std::move(transfer.text);
   current_.reset();
-  return std::optional<std::vector<std::string>>(std::move(parts));
+  return std::optional<std::string>(std::move(whole));
 }
 
 void IncomingTexts::abandon() { current_.reset(); }

@@ -22,8 +22,10 @@
 namespace shell {
 
 // A text longer than this travels in parts of at most this length (UTF-16
-// code units from the page; bytes from the host).
-inline constexpr std::size_t kPartLength = std::size_t{8} << 20;
+// code units from the page; bytes from the host). Each part is one task of
+// the page (its copies and its base64): small enough for the page to keep
+// answering between two, large enough that the round trips cost little.
+inline constexpr std::size_t kPartLength = std::size_t{2} << 20;
 // The longest text one transfer may carry (SQLite stores no longer text).
 inline constexpr std::size_t kMaxTextLength = std::size_t{1} << 30;
 inline constexpr std::size_t kMaxParts = kMaxTextLength / kPartLength;
@@ -44,11 +46,9 @@ struct PartHeader {
 // it reaches a command.
 class IncomingTexts {
  public:
-  // Appends one part, whose text arrived whole. Gives the parts of the whole
-  // text after the last part, nothing before; an error text for a broken
-  // transfer.
-  Result<std::optional<std::vector<std::string>>> add(std::string_view command, const PartHeader& part,
-                                                      std::string_view text);
+  // Appends one part, whose text arrived whole. Gives the whole text after
+  // the last part, nothing before; an error text for a broken transfer.
+  Result<std::optional<std::string>> add(std::string_view command, const PartHeader& part, std::string_view text);
   // Drops the transfer being received.
   void abandon();
   // Forgets every transfer: a new page starts afresh.
@@ -60,7 +60,7 @@ class IncomingTexts {
     PartHeader header;
     std::uint64_t next = 0;
     std::uint64_t received = 0;  // UTF-16 code units so far
-    std::vector<std::string> parts;
+    std::string text;            // the parts so far, one after the other
   };
   std::optional<Transfer> current_;
   std::optional<std::uint64_t> superseded_;
@@ -105,7 +105,8 @@ bool arrived_whole(std::string_view utf8, std::optional<std::uint64_t> sent_leng
 // One part of a call, with its text (or why it did not arrive) and the
 // call's other arguments (given with the last part). A broken transfer is
 // refused; a part before the last is acknowledged with null; the last hands
-// the call, with the whole text as argument `part.key`, to dispatch.
+// the call, with the whole text as argument `part.key`, to dispatch, which
+// a command takes without a copy (CommandArgs::take_text).
 void deliver_part(IncomingTexts& incoming, const PartHeader& part, const std::string& command,
                   const Result<std::string_view, ArgProblem>& text, const CommandArgs& args, Responder& responder,
                   AppHandle& app, const CommandHandler& handler);

@@ -14,7 +14,10 @@ namespace shell {
 // cut the text in the host's UTF-8) and travels with its length, which the
 // host checks. A text longer than one part travels in parts, one per task so
 // that the page never stalls on it; later calls wait behind them, so the host
-// still gets every call in the order made. A long answer comes back in parts
+// still gets every call in the order made. A long text may be given as the
+// list of its pieces, in order: its parts are cut from the pieces, and the
+// whole text is never made in the page (joining a hundred megabytes is one
+// long task, and as much memory again). A long answer comes back in parts
 // and is joined here.
 const std::string& page_library() {
   static const std::string library = R"JS((() => {
@@ -62,15 +65,17 @@ const std::string& page_library() {
 
   // Posts what waits, in order; a part only in a task of its own, once the
   // relay has sent the one before (so that other tasks of the page get their
-  // turn between the two).
-  function pump() {
+  // turn between the two). The relay's word that it has sent a part comes in
+  // a task of its own: the next part goes in it.
+  function pump(inOwnTask) {
     while (port && !ticking && !relaying && outbox.length) {
       const entry = outbox[0];
-      if (entry.build && !entry.due) {
+      if (entry.build && !entry.due && !inOwnTask) {
         entry.due = ticking = true;
         tick.port2.postMessage(null);
         return;
       }
+      inOwnTask = false;
       outbox.shift();
       deliver(entry);
       relaying = Boolean(entry.build);
@@ -94,14 +99,48 @@ const std::string& page_library() {
     });
   }
 
+  const isPieces = (value) => Array.isArray(value) && value.every((piece) => typeof piece === "string");
+
+  // A text as the list of its pieces, read where it is asked, never joined.
+  function piecesOf(value) {
+    const pieces = typeof value === "string" ? [value] : value;
+    const ends = [];
+    let length = 0;
+    for (const piece of pieces) ends.push((length += piece.length));
+    // The first piece that holds the character at `offset`.
+    const at = (offset) => {
+      let low = 0;
+      let high = pieces.length - 1;
+      while (low < high) {
+        const middle = (low + high) >> 1;
+        if (ends[middle] > offset) high = middle;
+        else low = middle + 1;
+      }
+      return low;
+    };
+    const code = (offset) => {
+      const i = at(offset);
+      return pieces[i].charCodeAt(offset - ends[i] + pieces[i].length);
+    };
+    const slice = (start, end) => {
+      let text = "";
+      for (let i = at(start); i < pieces.length && ends[i] - pieces[i].length < end; i++) {
+        const first = ends[i] - pieces[i].length;
+        text += pieces[i].slice(Math.max(start - first, 0), Math.min(end - first, pieces[i].length));
+      }
+      return text;
+    };
+    return { length, code, slice };
+  }
+
   // A surrogate pair never straddles two parts.
   function partStarts(text) {
     const starts = [0];
     for (let start = 0; start < text.length;) {
       let end = Math.min(start + PART_LENGTH, text.length);
-      const before = text.charCodeAt(end - 1);
+      const before = text.code(end - 1);
       if (end < text.length && before >= 0xd800 && before <= 0xdbff) {
-        const after = text.charCodeAt(end);
+        const after = text.code(end);
         if (after >= 0xdc00 && after <= 0xdfff) end -= 1;
       }
       starts.push(end);
@@ -112,7 +151,7 @@ const std::string& page_library() {
 
   // The long text `key` in parts; the other arguments with the last part.
   function sendInParts(command, args, key) {
-    const text = args[key];
+    const text = piecesOf(args[key]);
     const rest = prepare(args, key);
     try {
       structuredClone(rest.args);
@@ -156,7 +195,7 @@ const std::string& page_library() {
     const reply = event.data;
     if (reply && reply.sent === true) {
       relaying = false;
-      return pump();
+      return pump(true);
     }
     const entry = reply && replies.get(reply.id);
     if (!entry) return;
@@ -185,15 +224,19 @@ const std::string& page_library() {
     if (args === undefined) args = {};
     // Anything but an object goes as it is, for the host to refuse.
     if (args === null || typeof args !== "object" || Array.isArray(args)) return send({ command: name, args });
-    const long = Object.keys(args).find((key) => typeof args[key] === "string" && args[key].length > PART_LENGTH);
+    const textOf = (value) => (isPieces(value) ? piecesOf(value) : typeof value === "string" ? value : undefined);
+    const long = Object.keys(args).find((key) => textOf(args[key])?.length > PART_LENGTH);
     if (long !== undefined) return sendInParts(name, args, long);
-    return send({ command: name, ...prepare(args) });
+    // Pieces of a short text are joined: it goes as one text.
+    const whole = {};
+    for (const key of Object.keys(args)) define(whole, key, isPieces(args[key]) ? args[key].join("") : args[key]);
+    return send({ command: name, ...prepare(whole) });
   }
 
   const freeze = (object) => Object.freeze(object);
   for (const name of ["__TESSAROUNE__", "__TESSAROUNE_INTERNALS__"]) {
     Object.defineProperty(window, name, {
-      value: freeze({ invoke }),
+      value: freeze({ invoke, textPieces: true }),
       writable: false,
       configurable: false,
       enumerable: false,

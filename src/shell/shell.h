@@ -96,6 +96,10 @@ class CommandArgs {
   // string that arrived whole, as UTF-8; else whether it is missing (absent
   // or undefined), not a text (null, number, object, ...) or altered.
   virtual Result<std::string, ArgProblem> text(std::string_view key) const = 0;
+  // The same, for a command that keeps the text: a long text that came in
+  // parts is handed over, not copied (it may be a hundred megabytes), and is
+  // missing for any later ask.
+  virtual Result<std::string, ArgProblem> take_text(std::string_view key) const { return text(key); }
 };
 
 // Answers the page's call once; later answers are ignored.

@@ -38,6 +38,34 @@ Result<std::optional<std::string>> next_text(sqlite3* db, sqlite3_stmt* stmt, Fa
   return std::optional<std::string>(text);
 }
 
+// Every column of app_state holds what was written to it: a generated one
+// would compute the document at each read, and refuses the save's value.
+Result<void> check_columns(sqlite3* db) {
+  auto stmt = prepare(db, sql::app_state_hidden_columns, Failure::RestoreCheck);
+  if (!stmt) return pass(stmt.error());
+  const int rc = sqlite3_step(stmt->get());
+  if (rc == SQLITE_DONE) return {};
+  if (rc != SQLITE_ROW) return fail(Failure::RestoreCheck, message(db));
+  const auto* name = reinterpret_cast<const char*>(sqlite3_column_text(stmt->get(), 0));
+  const bool generated = sqlite3_column_int(stmt->get(), 1) >= 2;
+  return fail(Failure::RestoreCheck, std::string("la colonne « ") + (name ? name : "") + " » de app_state est " +
+                                         (generated ? "calculée" : "cachée"));
+}
+
+// Makes a transaction on `db` leave the file's bytes as they are until it
+// commits: no page spills into the file, and a rollback journal stays in
+// memory (a file in WAL mode keeps its log, which gets no frame before a
+// commit either; changing its mode would write the header).
+Result<void> keep_in_memory(sqlite3* db) {
+  if (auto kept = execute(db, sql::keep_pages_in_memory, Failure::RestoreCheck); !kept) return kept;
+  auto mode = prepare(db, sql::journal_mode, Failure::RestoreCheck);
+  if (!mode) return pass(mode.error());
+  auto current = next_text(db, mode->get(), Failure::RestoreCheck);
+  if (!current) return pass(current.error());
+  if (*current == "wal") return {};
+  return execute(db, sql::journal_in_memory, Failure::RestoreCheck);
+}
+
 // app_state must be a table of its own: a view or a virtual table decides
 // itself what a read costs, and a trigger would run on every save.
 Result<void> check_schema(sqlite3* db) {
@@ -58,7 +86,7 @@ Result<void> check_schema(sqlite3* db) {
     if (kind == "table") table = true;
   }
   if (!table) return fail(Failure::RestoreCheck, "aucune table app_state");
-  return {};
+  return check_columns(db);
 }
 
 }  // namespace
@@ -96,14 +124,70 @@ Result<std::string> read_backup(const fs::path& file) {
   return std::move(**row);
 }
 
+Result<void> check_save(const fs::path& file, std::string_view document) {
+  auto db = open_untrusted(file, Failure::RestoreCheck);
+  if (!db) return pass(db.error());
+  const WorkLimit limit(db->get());
+  const auto refused = [&](const Error& error) {
+    return fail(Failure::RestoreCheck, "les enregistrements y échoueraient: " + limit.explain(error).description);
+  };
+  if (auto kept = keep_in_memory(db->get()); !kept) return refused(kept.error());
+  // The header read, SQLite knows whether it may write the file: not one
+  // whose header asks for a later version of SQLite to write it.
+  if (sqlite3_db_readonly(db->get(), "main") != 0)
+    return fail(Failure::RestoreCheck, "ce fichier ne peut être écrit que par une version plus récente de SQLite");
+  // What the host does at every open, then its save; never committed.
+  if (auto began = execute(db->get(), "BEGIN", Failure::RestoreCheck); !began) return refused(began.error());
+  auto saved = create_table(db->get());
+  if (saved) saved = write_value(db->get(), document);
+  // A failed statement may have ended the transaction itself.
+  if (!sqlite3_get_autocommit(db->get())) {
+    if (auto undone = execute(db->get(), "ROLLBACK", Failure::RestoreCheck); !undone) return refused(undone.error());
+  }
+  if (!saved) return refused(saved.error());
+  return {};
+}
+
+bool nests_within(std::string_view text, int limit) {
+  int depth = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    switch (text[i]) {
+      case '"':
+        // To the closing quote: the next one after an even run of backslashes
+        // (the opening quote stops the run).
+        for (;;) {
+          i = text.find('"', i + 1);
+          if (i == std::string_view::npos) return true;
+          std::size_t run = i;
+          while (text[run - 1] == '\\') --run;
+          if ((i - run) % 2 == 0) break;
+        }
+        break;
+      case '[':
+      case '{':
+        if (++depth > limit) return false;
+        break;
+      case ']':
+      case '}': --depth; break;
+      default: break;
+    }
+  }
+  return true;
+}
+
 Result<void> check_document(std::string_view text) {
   if (text.starts_with(utf8_bom)) text.remove_prefix(utf8_bom.size());
   // SQLite's JSON functions stop at a NUL; JSON has no place for one.
   if (text.find('\0') != std::string_view::npos)
     return fail(Failure::RestoreCheck, "la ligne « state » n'est pas un texte JSON");
+  // A document the page would refuse must not replace the one it holds.
+  if (!nests_within(text, max_document_nesting))
+    return fail(Failure::RestoreCheck,
+                "le document est imbriqué sur plus de " + std::to_string(max_document_nesting) + " niveaux");
   auto db = open_memory(Failure::RestoreCheck);
   if (!db) return pass(db.error());
   const WorkLimit limit(db->get());
+  bound_values(db->get(), text.size());
   // Bound without a copy: the text outlives both statements.
   const auto kind_of = [&](std::string_view sql) -> Result<std::optional<std::string>> {
     auto stmt = prepare(db->get(), sql, Failure::RestoreCheck);

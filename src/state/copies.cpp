@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <random>
 #include <string>
+#include <vector>
 #include <system_error>
 
 #include "state/backup_check.h"
@@ -66,16 +67,29 @@ class TempFile {
 
   // Flushes the file and renames it over `destination`.
   Result<void> commit(const fs::path& destination, Failure failure) {
+    if (auto flushed = flush(failure); !flushed) return flushed;
+    return rename_over(destination, failure);
+  }
+
+  // Writes the file's bytes through to the disk.
+  Result<void> flush(Failure failure) const {
     FileDescriptor fd(::open(path_.c_str(), O_RDONLY | O_CLOEXEC));
-    if (fd.get() < 0 || ::fsync(fd.get()) != 0 || fd.close() != 0)
-      return fail(failure, os_message(errno));
+    if (fd.get() < 0 || ::fsync(fd.get()) != 0 || fd.close() != 0) return fail(failure, os_message(errno));
+    return {};
+  }
+
+  // Renames the file over `destination`, then makes the rename durable: the
+  // file is in place either way.
+  Result<void> rename_over(const fs::path& destination, Failure failure) {
     if (::rename(path_.c_str(), destination.c_str()) != 0) return fail(failure, os_message(errno));
     path_.clear();
-    // Make the rename itself durable; the copy is in place either way.
     FileDescriptor dir(::open(fs::absolute(destination).parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (dir.get() >= 0) ::fsync(dir.get());
     return {};
   }
+
+  // Leaves the file where it is, under its name.
+  void keep() { path_.clear(); }
 
  private:
   explicit TempFile(fs::path path) : path_(std::move(path)) {}
@@ -115,6 +129,58 @@ Result<void> copy_bytes(const fs::path& source, const fs::path& target, Failure 
   if (out.close() != 0) return fail(write_failure, os_message(errno));
   return {};
 }
+
+// The files SQLite keeps beside a database (its rollback journal, its
+// write-ahead log and the log's index), moved under fresh hidden names while
+// the database is replaced. They go back to their names unless remove() is
+// called: once the new file is in place, they would be read as its own
+// (SQLite would roll a hot journal of the old file into the new one).
+class SetAside {
+ public:
+  static Result<SetAside> files_of(const fs::path& database) {
+    SetAside aside;
+    for (const char* suffix : {"-journal", "-wal", "-shm"}) {
+      fs::path file = database;
+      file += suffix;
+      const std::string name = file.filename().string();
+      struct stat info{};
+      if (::lstat(file.c_str(), &info) != 0) {
+        if (errno == ENOENT) continue;
+        return fail(Failure::RestoreCopy, name + ": " + os_message(errno));
+      }
+      if (S_ISDIR(info.st_mode)) return fail(Failure::RestoreCopy, name + ": c'est un dossier, pas un fichier");
+      auto place = TempFile::beside(database, Failure::RestoreCopy);
+      if (!place) return pass(place.error());
+      if (::rename(file.c_str(), place->path().c_str()) != 0) {
+        if (errno == ENOENT) continue;
+        return fail(Failure::RestoreCopy, name + ": " + os_message(errno));
+      }
+      aside.moved_.push_back({std::move(file), std::move(*place)});
+    }
+    return aside;
+  }
+
+  SetAside(SetAside&&) = default;
+  SetAside& operator=(SetAside&&) = delete;
+  ~SetAside() {
+    for (auto& [name, place] : moved_) {
+      // Back under its name, or kept under the hidden one if it cannot be.
+      ::rename(place.path().c_str(), name.c_str());
+      place.keep();
+    }
+  }
+
+  // Deletes them, for good; a file that cannot go stays under its hidden name.
+  void remove() { moved_.clear(); }
+
+ private:
+  SetAside() = default;
+  struct Moved {
+    fs::path name;
+    TempFile place;  // unlinked when dropped
+  };
+  std::vector<Moved> moved_;
+};
 
 }  // namespace
 
@@ -157,12 +223,15 @@ Result<std::string> restore_backup(const fs::path& chosen, const fs::path& live)
   // checks the very bytes that become the live database.
   auto document = read_backup(temp->path());
   if (!document) return pass(document.error());
-  if (auto placed = temp->commit(live, Failure::RestoreCopy); !placed) return pass(placed.error());
-  for (const char* suffix : {"-journal", "-wal", "-shm"}) {
-    fs::path leftover = live;
-    leftover += suffix;
-    if (::unlink(leftover.c_str()) != 0 && errno != ENOENT) return fail(Failure::RestoreCopy, os_message(errno));
-  }
+  if (auto saved = check_save(temp->path(), *document); !saved) return pass(saved.error());
+  if (auto flushed = temp->flush(Failure::RestoreCopy); !flushed) return pass(flushed.error());
+  // The rename is the last step that can fail: the live database's journal,
+  // log and log index are moved out of the way first, and go back if the
+  // rename fails, so that a hot journal still belongs to its database.
+  auto aside = SetAside::files_of(live);
+  if (!aside) return pass(aside.error());
+  if (auto placed = temp->rename_over(live, Failure::RestoreCopy); !placed) return pass(placed.error());
+  aside->remove();
   return document;
 }
 

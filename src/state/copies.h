@@ -29,8 +29,11 @@ Result<std::filesystem::path> copy_beside(const std::filesystem::path& live, std
 // Puts the backup `chosen` in place of the live database and answers its
 // document. The chosen file is only read: its bytes are copied beside the
 // live file, the copy is checked (backup_check.h) and only then renamed over
-// the live file, whose journals are removed (SQLite would otherwise roll
-// them back into the new file). On any failure the live file is as it was.
+// the live file; the live file's journal, log and log index are removed with
+// it (SQLite would otherwise read them as the new file's). Whatever can stop
+// the restore comes before the rename, the last step: on any failure the
+// live file and the files beside it are as they were, and once the rename is
+// done nothing turns the restore into a failure.
 Result<std::string> restore_backup(const std::filesystem::path& chosen, const std::filesystem::path& live);
 
 }  // namespace state

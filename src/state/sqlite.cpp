@@ -40,6 +40,15 @@ std::string file_uri(const std::filesystem::path& file) {
   return uri;
 }
 
+// Defensive mode, and no function of the application from the file's
+// views, triggers or defaults.
+Result<Connection> distrusting(Result<Connection> db) {
+  if (!db) return db;
+  sqlite3_db_config(db->get(), SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
+  sqlite3_db_config(db->get(), SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
+  return db;
+}
+
 }  // namespace
 
 Result<Connection> open_connection(const std::filesystem::path& file, Failure failure) {
@@ -48,12 +57,12 @@ Result<Connection> open_connection(const std::filesystem::path& file, Failure fa
 
 Result<Connection> open_immutable(const std::filesystem::path& file, Failure failure) {
   if (has_nul(file.string())) return fail(failure, "path contains a NUL byte");
-  auto db = open_named(file_uri(file) + "?immutable=1",
-                       SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX, failure);
-  if (!db) return db;
-  sqlite3_db_config(db->get(), SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
-  sqlite3_db_config(db->get(), SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
-  return db;
+  return distrusting(open_named(file_uri(file) + "?immutable=1",
+                                SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX, failure));
+}
+
+Result<Connection> open_untrusted(const std::filesystem::path& file, Failure failure) {
+  return distrusting(open_named(file.string(), SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, failure));
 }
 
 Result<Connection> open_memory(Failure failure) {

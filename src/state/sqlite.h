@@ -38,6 +38,10 @@ Result<Connection> open_connection(const std::filesystem::path& file, Failure fa
 // application is called from its views, triggers or defaults).
 Result<Connection> open_immutable(const std::filesystem::path& file, Failure failure);
 
+// Opens the existing database file `file` (an absolute path) to read and
+// write it, trusting its schema no more than open_immutable does.
+Result<Connection> open_untrusted(const std::filesystem::path& file, Failure failure);
+
 // A private in-memory database, to run SQL functions on texts.
 Result<Connection> open_memory(Failure failure);
 

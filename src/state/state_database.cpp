@@ -76,6 +76,10 @@ Result<std::string> read_value(sqlite3* db) {
 }
 
 Result<std::optional<std::string>> read_row(sqlite3* db, Failure failure) {
+  // The file decides what the read runs (app_state may be a view): only a
+  // program the host can afford, on values no larger than the file holds.
+  bound_values(db, stored_bytes(db));
+  if (auto checked = check_program(db, sql::read_state, failure); !checked) return pass(checked.error());
   auto stmt = prepare(db, sql::read_state, failure);
   if (!stmt) return pass(stmt.error());
   const int rc = sqlite3_step(stmt->get());
@@ -95,6 +99,10 @@ Result<std::optional<std::string>> read_row(sqlite3* db, Failure failure) {
 }
 
 Result<void> write_value(sqlite3* db, std::string_view document) {
+  // The file's CHECKs, defaults and indexes run with every save. The row it
+  // replaces may be larger than the document: it is in the file.
+  bound_values(db, document.size() + stored_bytes(db));
+  if (auto checked = check_program(db, sql::write_state, Failure::Write); !checked) return pass(checked.error());
   auto stmt = prepare(db, sql::write_state, Failure::Write);
   if (!stmt) return pass(stmt.error());
   // An empty view may have no data pointer, which SQLite would bind as NULL;

@@ -28,6 +28,16 @@ inline constexpr std::string_view app_state_schema =
     "SELECT type, sql FROM sqlite_schema WHERE name = 'app_state' COLLATE NOCASE "
     "OR (type = 'trigger' AND tbl_name = 'app_state' COLLATE NOCASE)";
 
+// The columns of app_state that are not stored as written: generated ones
+// (hidden 2 or 3), or hidden ones of a virtual table (1).
+inline constexpr std::string_view app_state_hidden_columns =
+    "SELECT name, hidden FROM pragma_table_xinfo('app_state') WHERE hidden <> 0";
+
+// A trial save on a copy that must keep its bytes: see keep_in_memory.
+inline constexpr std::string_view keep_pages_in_memory = "PRAGMA cache_spill = OFF";
+inline constexpr std::string_view journal_mode = "PRAGMA journal_mode";
+inline constexpr std::string_view journal_in_memory = "PRAGMA journal_mode = MEMORY";
+
 // The top-level type of a JSON text ("object", "array", ...), NULL when the
 // text is not JSON. SQLite's JSON functions hold to RFC 8259 here.
 inline constexpr std::string_view json_kind = "SELECT CASE WHEN json_valid(?1) THEN json_type(?1) END";

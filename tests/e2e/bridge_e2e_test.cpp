@@ -162,6 +162,33 @@ TEST(BridgeE2e, TextsRoundTripWellFormedAndNeverCut) {
   EXPECT_EQ(*report, "all 15 same");
 }
 
+TEST(BridgeE2e, ATextGivenAsItsPiecesReachesTheHostAsOneText) {
+  RecordingApp r;
+  // Pieces cut anywhere: inside a pair, right at a part's cut, empty ones; a
+  // short text's pieces, and a list that holds something else than texts.
+  auto report = r.app.js(kWellFormedRule + "const P = " + std::to_string(shell::kPartLength) + R"(;
+    const invoke = window.__TESSAROUNE__.invoke;
+    const cases = [
+      ['a', '', 'b\uD83E', '\uDE7Ac'],
+      ['é'.repeat(P - 1) + '\uD83E', '\uDE7A' + 'x'.repeat(P), '', 'y\uD800'],
+      ['é'.repeat(P - 3), 'abc', '\uDC00', 'é'.repeat(2 * P + 7)],
+      [...Array(300)].map((_, i) => String(i).repeat(9000)),
+    ];
+    const out = [window.__TESSAROUNE__.textPieces === true && window.__TESSAROUNE_INTERNALS__.textPieces === true
+      ? 'said' : 'not said'];
+    for (const pieces of cases) {
+      const got = await invoke('echo_text', { value: pieces });
+      const want = wellFormed(pieces.join(''));
+      out.push(got === want ? 'same' : 'differs at length ' + want.length + ': got ' + (typeof got === 'string' ? got.length : typeof got));
+    }
+    try { out.push('resolved: ' + await invoke('echo_text', { value: ['a', 1] })); } catch (e) { out.push(String(e)); }
+    return out.join('; ');)",
+                         120s);
+  ASSERT_TRUE(report.ok()) << report.error();
+  EXPECT_EQ(*report, "said; same; same; same; same; " +
+                         shell::argument_error("echo_text", "value", shell::ArgProblem::NotText));
+}
+
 TEST(BridgeE2e, NamesAreComparedWholeAndArgumentsAreTheObjectsOwnKeys) {
   RecordingApp r;
   // The page compares the error texts: they hold a NUL.

@@ -2,41 +2,18 @@
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
 
-#include <functional>
 #include <memory>
 
 #include "keys.h"
 #include "shell/gtk/gobject_ptr.h"
 #include "shell/shell.h"
+#include "widgets.h"
 
 namespace {
 
 using e2e::keys::press;
+using e2e::widgets::when_shown;
 using shell::gtk::GCharPtr;
-
-// Runs `act` on the first dialog of type `type` once it is shown.
-void when_shown(GType type, std::function<void(GtkWidget*)> act) {
-  struct Job {
-    GType type;
-    std::function<void(GtkWidget*)> act;
-  };
-  g_timeout_add(
-      50,
-      [](gpointer data) -> gboolean {
-        auto* job = static_cast<Job*>(data);
-        GList* toplevels = gtk_window_list_toplevels();
-        GtkWidget* found = nullptr;
-        for (GList* l = toplevels; l; l = l->next)
-          if (G_TYPE_CHECK_INSTANCE_TYPE(l->data, job->type) && gtk_widget_get_mapped(GTK_WIDGET(l->data)))
-            found = GTK_WIDGET(l->data);
-        g_list_free(toplevels);
-        if (!found) return G_SOURCE_CONTINUE;
-        job->act(found);
-        delete job;
-        return G_SOURCE_REMOVE;
-      },
-      new Job{type, std::move(act)});
-}
 
 class NativeDialogs : public ::testing::Test {
  protected:

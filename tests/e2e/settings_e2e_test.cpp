@@ -13,21 +13,6 @@ using namespace std::chrono_literals;
 using namespace e2e::steps;
 using e2e::js_string;
 
-// Plans a first appointment; answers the ISO date the form used.
-std::string plan_appointment(e2e::Harness& app, const std::string& patient, const std::string& time) {
-  click_button(app, "PLANIFIER");
-  EXPECT_TRUE(app.wait_for("document.querySelector('input[name=patientNom]')"));
-  auto date = app.js(R"(
-    const form = document.querySelector('input[name=patientNom]').form;
-    form.elements.patientNom.value = )" + js_string(patient) + R"(;
-    form.elements.heure.value = )" + js_string(time) + R"(;
-    const date = form.elements.date.value;
-    form.requestSubmit();
-    return date;)");
-  EXPECT_TRUE(date.ok()) << date.error();
-  return date ? *date : "";
-}
-
 TEST(SettingsE2e, APlannedAppointmentIsStoredWithItsDateAndTime) {
   e2e::Harness app;
   sign_in(app);
@@ -65,12 +50,7 @@ TEST(SettingsE2e, BackupAndRestoreFromTheSettingsScreen) {
                    .empty());
 
   open_screen(app, "/settings");
-  app.dialogs().answer_file(copy);
-  click_button(app, "RESTAURATION");
-  EXPECT_EQ(dialog_message(app), "Restaurer une sauvegarde va remplacer les données actuelles. Continuer ?");
-  ASSERT_TRUE(app.js("document.querySelector('.important-dialog-ok').click(); return 'ok';").ok());
-  EXPECT_TRUE(shows(app, "Restauration terminée avec succès. Redémarrez l’application si nécessaire."))
-      << page_text(app);
+  EXPECT_EQ(restore_from_settings(app, copy), restore_done) << page_text(app);
   EXPECT_EQ(stored(database(app)), at_backup);
   open_screen(app, "/appointments");
   EXPECT_FALSE(*app.js("return String(document.body.textContent.includes('APRES Sauvegarde'));") == "true");

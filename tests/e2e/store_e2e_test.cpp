@@ -129,28 +129,107 @@ TEST(StoreE2e, AReadOnlyDataFolderShowsTheSaveWarningAndTheCloseSaysSoBeforeTheC
   EXPECT_EQ(stored(database(app)), signed_in);
 }
 
-TEST(StoreE2e, AnUnreadableStoredDocumentIsKeptAndCopiedBeforeThePageStartsAfresh) {
+struct UnreadableText {
+  const char* name;
+  std::string text;
+  std::string reason;  // as the page words it
+};
+void PrintTo(const UnreadableText& text, std::ostream* out) { *out << text.name; }
+
+// A signed-in practice whose unknown key nests 100,000 levels deep: the page's
+// parser reads it, but nothing that walks the values afterwards can.
+std::string nested_deep() {
+  return R"({"db":{"patients":[{"id":"p1","nom":"Rakoto"}],"ancien":)" + std::string(100000, '[') + std::string(100000, ']') +
+         R"(},"users":[{"id":"u9","nomComplet":"Dr Hery Vola","username":"hery","passwordHash":"x","question1":"q1",)"
+         R"("answer1Hash":"x","question2":"q2","answer2Hash":"x","createdAt":"2024-01-01"}],"session":"u9"})";
+}
+
+class UnreadableStoredText : public ::testing::TestWithParam<UnreadableText> {};
+
+TEST_P(UnreadableStoredText, IsKeptAndCopiedBeforeThePageStartsAfresh) {
   e2e::Harness app;
-  const std::string unreadable = R"({"db":{"patients":[{"id":"p1","nom":"Rako)";  // a save cut short
+  const std::string& unreadable = GetParam().text;
   store_before_start(app, unreadable);
   app.start();
-  ASSERT_TRUE(shows(app, "Les données enregistrées du cabinet sont illisibles", 15s)) << page_text(app);
+  ASSERT_TRUE(shows(app, "Les données enregistrées du cabinet sont illisibles : " + GetParam().reason + ".", 15s))
+      << page_text(app).substr(0, 2000);
 
   std::vector<fs::path> copies;
   for (const auto& entry : fs::directory_iterator(app.data_dir()))
     if (std::regex_match(entry.path().filename().string(), std::regex(R"(tessaroune-illisible-.*\.sqlite3)")))
       copies.push_back(entry.path());
   ASSERT_EQ(copies.size(), 1u);
-  EXPECT_EQ(Db(copies[0]).text("SELECT value FROM app_state WHERE key = 'state'"), unreadable);
-  EXPECT_TRUE(shows(app, copies[0].string())) << page_text(app);
+  EXPECT_TRUE(Db(copies[0]).text("SELECT value FROM app_state WHERE key = 'state'") == unreadable);
+  EXPECT_TRUE(shows(app, copies[0].string())) << page_text(app).substr(0, 2000);
 
-  // Nothing is written over it until the first change.
+  // Nothing is written over it until the first change; the account it holds is not taken.
   ASSERT_EQ(*app.js("return await window.__TESSAROUNE_PAGE__.settleSaves();"), "");
-  EXPECT_EQ(stored(database(app)), unreadable);
+  EXPECT_TRUE(stored(database(app)) == unreadable);
+  click_button(app, "OK");
   create_account(app);
   if (HasFatalFailure()) return;
-  EXPECT_FALSE(wait_stored(app, [](const std::string& d) { return d.find("rasoa") != std::string::npos; }).empty());
-  EXPECT_EQ(Db(copies[0]).text("SELECT value FROM app_state WHERE key = 'state'"), unreadable);
+  // The account and the sign-in may arrive in two saves.
+  const std::string saved = wait_stored(app, [&](const std::string& d) {
+    return d != unreadable && d.find("rasoa") != std::string::npos && d.find(R"("session":null)") == std::string::npos;
+  });
+  ASSERT_FALSE(saved.empty());
+  EXPECT_EQ(describe(app, saved, "[d.users.length, d.users[0].username, d.session === d.users[0].id, 'ancien' in d.db].join('|')"),
+            "1|rasoa|true|false");
+  EXPECT_TRUE(Db(copies[0]).text("SELECT value FROM app_state WHERE key = 'state'") == unreadable);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    StoreE2e, UnreadableStoredText,
+    ::testing::Values(UnreadableText{"ASaveCutShort", R"({"db":{"patients":[{"id":"p1","nom":"Rako)",
+                                     "ce n’est pas un texte JSON complet"},
+                      UnreadableText{"AKeyNested100000LevelsDeepBesideAnAccount", nested_deep(),
+                                     "ses valeurs sont imbriquées sur plus de 512 niveaux"}),
+    [](const ::testing::TestParamInfo<UnreadableText>& info) { return std::string(info.param.name); });
+
+struct NestedBackup {
+  const char* name;
+  int levels;  // of the text, the document itself the first
+};
+void PrintTo(const NestedBackup& backup, std::ostream* out) { *out << backup.name; }
+
+class NestedBackupRestore : public ::testing::TestWithParam<NestedBackup> {};
+
+// The host's check refuses a text nested deeper than the page can walk, before
+// anything is replaced: the page keeps its document and the live row stays.
+TEST_P(NestedBackupRestore, IsRefusedBeforeTheLiveDatabaseIsTouched) {
+  e2e::Harness app;
+  sign_in(app);
+  if (HasFatalFailure()) return;
+  const std::string before = wait_stored(app, [](const std::string& d) {
+    return d.find("rasoa") != std::string::npos && d.find(R"("session":null)") == std::string::npos;
+  });
+  ASSERT_FALSE(before.empty());
+
+  const fs::path backup = app.root() / "imbriquee.sqlite3";
+  {
+    Db db(backup);
+    db.exec(std::string(state::sql::create_table));
+    const auto inner = static_cast<size_t>(GetParam().levels - 2);
+    db.store_state(R"({"db":{"x":)" + std::string(inner, '[') + std::string(inner, ']') + R"(},"users":[],"session":null})");
+  }
+  ASSERT_EQ(*app.js("return await window.__TESSAROUNE_PAGE__.settleSaves();"), "");
+  const std::string live_bytes = test_support::read_bytes(database(app));
+  open_screen(app, "/settings");
+  if (HasFatalFailure()) return;
+  app.dialogs().answer_file(backup);
+  click_button(app, "RESTAURATION");
+  ASSERT_TRUE(shows(app, "Restaurer une sauvegarde va remplacer les données actuelles. Continuer ?"));
+  ASSERT_TRUE(app.js("document.querySelector('.important-dialog-ok').click(); return 'ok';").ok());
+  EXPECT_TRUE(shows(app, "Restauration impossible.", 15s)) << page_text(app).substr(0, 2000);
+  EXPECT_TRUE(shows(app, "Sauvegarde incompatible: le document est imbriqué sur plus de 512 niveaux"))
+      << page_text(app).substr(0, 2000);
+  EXPECT_TRUE(test_support::read_bytes(database(app)) == live_bytes);
+  EXPECT_TRUE(shows(app, "Déconnexion"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    StoreE2e, NestedBackupRestore,
+    ::testing::Values(NestedBackup{"PastSQLitesOwnBound", 100000}, NestedBackup{"PastThePagesBound", 600}),
+    [](const ::testing::TestParamInfo<NestedBackup>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -163,4 +163,42 @@ inline std::string dialog_message(Harness& app) {
   return *app.js("return document.querySelector('.important-dialog-message').textContent;");
 }
 
+// Plans a first appointment; answers the ISO date the form used.
+inline std::string plan_appointment(e2e::Harness& app, const std::string& patient, const std::string& time) {
+  click_button(app, "PLANIFIER");
+  EXPECT_TRUE(app.wait_for("document.querySelector('input[name=patientNom]')"));
+  auto date = app.js(R"(
+    const form = document.querySelector('input[name=patientNom]').form;
+    form.elements.patientNom.value = )" + js_string(patient) + R"(;
+    form.elements.heure.value = )" + js_string(time) + R"(;
+    const date = form.elements.date.value;
+    form.requestSubmit();
+    return date;)");
+  EXPECT_TRUE(date.ok()) << date.error();
+  return date ? *date : "";
+}
+
+inline const std::string restore_question = "Restaurer une sauvegarde va remplacer les données actuelles. Continuer ?";
+inline const std::string restore_done = "Restauration terminée avec succès. Redémarrez l’application si nécessaire.";
+
+// Restores `backup` from the settings screen as a person does: RESTAURATION,
+// then CONFIRMER, the host's open dialog answering `backup`. Answers what the
+// page then shows: the banner of a restore done, or the text of its message,
+// which is then closed.
+inline std::string restore_from_settings(Harness& app, const fs::path& backup) {
+  app.dialogs().answer_file(backup);
+  click_button(app, "RESTAURATION");
+  if (const std::string asked = dialog_message(app); asked != restore_question) return "asked: " + asked;
+  app.js("document.querySelector('.important-dialog-ok').click(); return 'ok';");
+  const std::string message = "document.querySelector('.important-dialog-message')";
+  // The question gone: a message of the outcome, or the banner.
+  if (!app.wait_for("(() => { const m = " + message + "; return m ? m.textContent !== " + js_string(restore_question) +
+                    " : document.body.textContent.includes(" + js_string(restore_done) + "); })()"))
+    return "(nothing shown) " + page_text(app);
+  auto shown = app.js("return " + message + "?.textContent ?? " + js_string(restore_done) + ";");
+  app.js("document.querySelector('.important-dialog-ok')?.click(); return 'ok';");
+  app.wait_for("!" + message);
+  return shown ? *shown : shown.error();
+}
+
 }  // namespace e2e::steps

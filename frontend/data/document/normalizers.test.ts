@@ -67,6 +67,25 @@ describe("the missing-value rule", () => {
   });
 });
 
+describe("stored objects that have no text", () => {
+  // A key "toString" or "valueOf" is what a conversion calls: stored, it makes the conversion throw.
+  it.each([['{"toString":1}'], ['{"valueOf":{},"toString":"x"}'], ['["a",{"toString":null}]']])("%s reads as no text and no number", (json) => {
+    const junk = JSON.parse(json) as unknown;
+    expect(normalizePatient({ ...ID, nom: junk, telephone: junk, age: junk })).toMatchObject({ nom: "", telephone: "", age: 0 });
+    expect(normalizeMedication({ ...ID, nom: junk, stock: junk, unitesParConditionnement: junk })).toMatchObject({
+      nom: "",
+      stock: 0,
+      unitesParConditionnement: 1,
+    });
+    expect(normalizeSettings({ cabinetNom: junk }).cabinetNom).toBe("");
+  });
+
+  it("other objects keep the text and number they convert to", () => {
+    expect(normalizePatient({ ...ID, nom: ["Rabe", "Soa"], age: [42] })).toMatchObject({ nom: "Rabe,Soa", age: 42 });
+    expect(normalizePatient({ ...ID, nom: { a: 1 } }).nom).toBe("[object Object]");
+  });
+});
+
 describe("settings", () => {
   it("reads the 11 keys in order, defaults for missing values, extras dropped", () => {
     const settings = normalizeSettings({ extra: 1, logo: "data:x", email: "", cabinetNom: "", nif: 42 });

@@ -1,5 +1,4 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import type { ClinicDatabase, StockMovement } from "./model";
 import {
   ageFromBirthDate,
   buildPaymentRecord,
@@ -11,7 +10,6 @@ import {
   parseJsonOr,
   patientNameById,
   paymentStatus,
-  pushStockMovement,
   todayIso,
 } from "./rules";
 import { normalizePatient } from "./normalizers";
@@ -102,9 +100,15 @@ describe("small helpers", () => {
     expect(parseJsonOr('{"a":1}', "f")).toEqual({ a: 1 });
   });
 
-  it("normalizeIdentity lowers, strips accents and trims", () => {
-    expect(normalizeIdentity("  ÉLODIE Ràkotò  ")).toBe("elodie rakoto");
-    expect(normalizeIdentity("İ")).toBe("i");
+  it.each([
+    ["  ÉLODIE Ràkotò  ", "elodie rakoto"],
+    ["İ", "i"],
+    // Plain ASCII, and blanks of either kind around it.
+    ["\tRAKOTO  Jean\n", "rakoto  jean"],
+    ["\u00a0Soa\u00a0", "soa"],
+    ["", ""],
+  ])("normalizeIdentity lowers, strips accents and trims: %j", (text, identity) => {
+    expect(normalizeIdentity(text)).toBe(identity);
   });
 
   it("newId is up to eight base-36 characters", () => {
@@ -136,21 +140,6 @@ describe("checkMobileMoneyReference", () => {
     const check = () => checkMobileMoneyReference(method, amount, reference);
     if (fails) expect(check).toThrow(MOBILE_MONEY);
     else expect(check).not.toThrow();
-  });
-});
-
-describe("pushStockMovement", () => {
-  it("puts the movement first under a new id, keeping the caller's fields", () => {
-    const db = { stockMovements: [{ id: "old" }] } as unknown as ClinicDatabase;
-    const movement: Omit<StockMovement, "id"> = {
-      medicationId: "m1", medicationNom: "Para", date: "2024-01-01", type: "SORTIE", quantite: 2, stockApres: 8, source: "Consultation", patientNom: "Luc",
-    };
-    pushStockMovement(db, movement);
-    expect(db.stockMovements).toHaveLength(2);
-    expect(db.stockMovements[0]).toEqual({ id: expect.stringMatching(/^[0-9a-z]{1,8}$/), ...movement });
-    expect(Object.keys(db.stockMovements[0]!)[0]).toBe("id");
-    pushStockMovement(db, { ...movement, id: "mine" });
-    expect(db.stockMovements[0]!.id).toBe("mine");
   });
 });
 

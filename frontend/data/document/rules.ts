@@ -1,6 +1,5 @@
 // Small rules shared by the read rules and the clinic operations.
 import type {
-  ClinicDatabase,
   Medication,
   Patient,
   PaymentEntry,
@@ -34,9 +33,13 @@ export function parseJsonOr(text: unknown, fallback: unknown): unknown {
   }
 }
 
+const ASCII = /^[\x00-\x7f]*$/;
+
 /** Lower case, accents removed, outer blanks trimmed: how names are compared. */
 export function normalizeIdentity(text: string): string {
-  return text.toLowerCase().normalize("NFD").replace(/[\u0300-\u036f]/g, "").trim();
+  const lower = text.toLowerCase();
+  // ASCII has nothing to decompose: most names skip the costly normalisation.
+  return (ASCII.test(lower) ? lower : lower.normalize("NFD").replace(/[\u0300-\u036f]/g, "")).trim();
 }
 
 /** Whole years by the local calendar; 0 for a missing, invalid or future date. */
@@ -105,11 +108,6 @@ export function stockMovement(medication: Medication, { type, quantite, source, 
     source,
     ...details,
   };
-}
-
-/** Puts the movement first in a new log, under a new id unless it brings its own. */
-export function pushStockMovement(db: ClinicDatabase, movement: NewStockMovement): void {
-  db.stockMovements = [{ id: newId(), ...movement }, ...db.stockMovements];
 }
 
 /** Planned payment days: a list, or one text of days separated by new lines, commas or semicolons. */

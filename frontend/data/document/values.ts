@@ -9,7 +9,7 @@
 //   isJsonObject      a plain object (not null, not a list)
 //   asRecord          the value when a plain object, else {}
 //   listOf            the value when a list, else []
-//   asText            as text ("" for absent or null, 12 → "12")
+//   asText            as text ("" for absent or null, 12 → "12"; "" for an object without one)
 //   textOr            as text, or the fallback when missing              textOr(0, "x") → "x"
 //   trimmedOr         trimmed text, or the fallback when missing
 //   numberOr          a finite number, or the fallback                   numberOr("7", 0) → 7
@@ -62,7 +62,27 @@ export function listOf(value: unknown): unknown[] {
 
 export function asText(value: unknown): string {
   if (typeof value === "string") return value;
-  return value === undefined || value === null ? "" : String(value);
+  if (value === undefined || value === null) return "";
+  return typeof value === "object" ? objectText(value) : String(value);
+}
+
+// A stored object with a key "toString" or "valueOf" (or a list holding one)
+// converts by calling that key, which JSON cannot make a function: the
+// conversion throws. Such junk reads as no text, and as no number.
+function objectText(value: object): string {
+  try {
+    return String(value);
+  } catch {
+    return "";
+  }
+}
+
+function objectNumber(value: object): number {
+  try {
+    return Number(value);
+  } catch {
+    return Number.NaN;
+  }
 }
 
 export function textOr(value: unknown, fallback: string): string {
@@ -75,7 +95,7 @@ export function trimmedOr(value: unknown, fallback: string): string {
 
 export function numberOr(value: unknown, fallback: number): number {
   if (isMissing(value)) return fallback;
-  const number = typeof value === "number" ? value : Number(value);
+  const number = typeof value === "number" ? value : typeof value === "object" ? objectNumber(value!) : Number(value);
   return Number.isFinite(number) ? number : fallback;
 }
 

@@ -3,7 +3,7 @@
 import type { Appointment, AppointmentType, Consultation } from "../document/model";
 import { newId } from "../document/rules";
 import { asText, compareLocale, isMissing } from "../document/values";
-import { readDatabase, readDatabaseWith } from "../store/database";
+import { putFirst, readDatabase, readDatabaseWith } from "../store/database";
 import { findOrRefuse, mutate } from "./mutate";
 
 export const APPOINTMENT_NOT_FOUND = "Rendez-vous introuvable.";
@@ -83,7 +83,7 @@ export const appointmentOperations = {
     return mutate((db) => {
       const appointment = findOrRefuse(db.appointments, id, APPOINTMENT_NOT_FOUND);
       db.appointments = db.appointments.filter((candidate) => candidate.id !== id);
-      db.consultations = [cancellationRecord(appointment), ...db.consultations];
+      putFirst(db, "consultations", [cancellationRecord(appointment)]);
       return true;
     });
   },

@@ -6,7 +6,7 @@ import { ageFromBirthDate, buildPaymentRecord, computeBmi, newId, normalizeIdent
 import { DEFAULT_TIME, insufficientStockMessage, MOVEMENT_SOURCE, NO_PATIENT_NAME, PAYMENT_ORIGIN } from "../document/texts";
 import { sexeOf } from "../document/normalizers";
 import { asRecord, asText, hasValue, isMissing, listOf, numberOr } from "../document/values";
-import { readDatabaseWith, readFirstRecords } from "../store/database";
+import { putFirst, readDatabaseWith, readFirstRecords } from "../store/database";
 import { findOrCreatePatient, moveStock, resolveGivenMedication, type ConsultationInput } from "./domain";
 import { findOrRefuse, mutate } from "./mutate";
 
@@ -142,7 +142,7 @@ export const consultationOperations = {
         });
       }
 
-      db.consultations = [record, ...db.consultations];
+      putFirst(db, "consultations", [record]);
 
       if (numberOr(record.montant, 0) > 0) {
         const paymentRecord = buildPaymentRecord({
@@ -155,7 +155,7 @@ export const consultationOperations = {
           observations: "Montant issu de la consultation",
           origine: PAYMENT_ORIGIN.consultation,
         });
-        db.payments = [paymentRecord, ...db.payments];
+        putFirst(db, "payments", [paymentRecord]);
       }
 
       if (nextVisit) {

@@ -3,12 +3,13 @@ import { copyDefaultDatabase } from "../document/defaults";
 import {
   findMedication,
   findOrCreatePatient,
+  pushStockMovement,
   resolveGivenMedication,
   splitPatientName,
   updateOrCreateMedication,
   type ConsultationInput,
 } from "./domain";
-import type { ClinicDatabase, Medication, Patient, PurchaseOrderLine } from "../document/model";
+import type { ClinicDatabase, Medication, Patient, PurchaseOrderLine, StockMovement } from "../document/model";
 import { normalizePurchaseOrderLine } from "../document/normalizers";
 import { ageFromBirthDate, todayIso } from "../document/rules";
 
@@ -290,5 +291,20 @@ describe("updateOrCreateMedication", () => {
       lastStockUpdate: todayIso(),
     });
     expect(db.medications.map((medication) => medication.id)).toEqual([created.id, "m1"]);
+  });
+});
+
+describe("pushStockMovement", () => {
+  test("puts the movement first under a new id, keeping the caller's fields", () => {
+    const db = { stockMovements: [{ id: "old" }] } as unknown as ClinicDatabase;
+    const movement: Omit<StockMovement, "id"> = {
+      medicationId: "m1", medicationNom: "Para", date: "2024-01-01", type: "SORTIE", quantite: 2, stockApres: 8, source: "Consultation", patientNom: "Luc",
+    };
+    pushStockMovement(db, movement);
+    expect(db.stockMovements).toHaveLength(2);
+    expect(db.stockMovements[0]).toEqual({ id: expect.stringMatching(/^[0-9a-z]{1,8}$/), ...movement });
+    expect(Object.keys(db.stockMovements[0]!)[0]).toBe("id");
+    pushStockMovement(db, { ...movement, id: "mine" });
+    expect(db.stockMovements[0]!.id).toBe("mine");
   });
 });

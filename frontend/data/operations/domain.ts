@@ -1,10 +1,11 @@
 // Domain rules shared by the clinic operations. Each works on the draft of
 // `mutate` and stores nothing; a changed record takes the place of the one read.
 import type { ClinicDatabase, Consultation, GivenMedication, Medication, Patient, PurchaseOrderLine } from "../document/model";
-import { ageFromBirthDate, newId, normalizeIdentity, pushStockMovement, stockMovement, todayIso, type MovementOf } from "../document/rules";
+import { ageFromBirthDate, newId, normalizeIdentity, stockMovement, todayIso, type MovementOf, type NewStockMovement } from "../document/rules";
 import { sexeOf } from "../document/normalizers";
 import { DEFAULT_CATEGORY, DEFAULT_MEDICATION_NAME, DEFAULT_ORDER_PACKAGE, DEFAULT_UNIT } from "../document/texts";
 import { asText, firstPresent, hasValue, isMissing, numberOr, setOptional, textOr } from "../document/values";
+import { putFirst } from "../store/database";
 import { replaced } from "./mutate";
 
 /** A line of `medicamentsDonnes` as a caller sends it; values may be of any kind. */
@@ -69,6 +70,18 @@ function newPatient(input: ConsultationInput): Patient {
   return patient;
 }
 
+// The normalised "nom prenom" and `nom` of each read patient, worked out once: a read record never changes.
+const IDENTITIES = new WeakMap<Patient, readonly [string, string]>();
+
+function identitiesOf(patient: Patient): readonly [string, string] {
+  let known = IDENTITIES.get(patient);
+  if (!known) {
+    known = [normalizeIdentity(`${patient.nom} ${patient.prenom}`), normalizeIdentity(patient.nom)];
+    if (Object.isFrozen(patient)) IDENTITIES.set(patient, known);
+  }
+  return known;
+}
+
 /**
  * The patient of a consultation: matched by id, else by normalised "nom prenom"
  * or `nom` alone, and refreshed; otherwise registered (appended). A blank name
@@ -81,10 +94,7 @@ export function findOrCreatePatient(db: ClinicDatabase, input: ConsultationInput
 
   const found =
     (givenId === undefined ? undefined : db.patients.find((patient) => patient.id === givenId)) ??
-    db.patients.find(
-      (patient) =>
-        normalizeIdentity(`${patient.nom} ${patient.prenom}`) === wanted || normalizeIdentity(patient.nom) === wanted,
-    );
+    db.patients.find((patient) => identitiesOf(patient).includes(wanted));
   if (found) {
     db.patients = replaced(db.patients, found, refreshPatient(found, input));
     return found.id;
@@ -166,8 +176,13 @@ export function updateOrCreateMedication(db: ClinicDatabase, line: PurchaseOrder
     dateExpiration: line.dateExpiration || "",
     lastStockUpdate: todayIso(),
   };
-  db.medications = [created, ...db.medications];
+  putFirst(db, "medications", [created]);
   return created;
+}
+
+/** Puts the movement first in the log, under a new id unless it brings its own. */
+export function pushStockMovement(db: ClinicDatabase, movement: NewStockMovement): void {
+  putFirst(db, "stockMovements", [{ id: newId(), ...movement }]);
 }
 
 /**

@@ -14,7 +14,7 @@ import {
 } from "../document/rules";
 import { PAYMENT_ORIGIN } from "../document/texts";
 import { asText, compareText, isMissing, listOf, numberOr, setOptional } from "../document/values";
-import { readDatabase } from "../store/database";
+import { putFirst, readDatabase } from "../store/database";
 import { findOrRefuse, mutate, replaced } from "./mutate";
 
 export interface FlashSaleInput extends PaymentNow {
@@ -106,8 +106,8 @@ export const paymentOperations = {
         const stock = Math.max(medication.stock - quantityOf(item), 0);
         db.medications = replaced(db.medications, medication, { ...medication, stock });
       }
-      db.invoices = [invoice, ...db.invoices];
-      db.payments = [paymentRecord, ...db.payments];
+      putFirst(db, "invoices", [invoice]);
+      putFirst(db, "payments", [paymentRecord]);
       return { invoice, paymentRecord };
     });
   },
@@ -131,7 +131,7 @@ export const paymentOperations = {
       origine: PAYMENT_ORIGIN.manual,
     });
     return mutate((db) => {
-      db.payments = [record, ...db.payments];
+      putFirst(db, "payments", [record]);
       return record;
     });
   },

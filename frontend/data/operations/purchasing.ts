@@ -6,7 +6,7 @@ import { normalizePurchaseOrderLine, SUPPLIER_OPTIONAL_TEXTS } from "../document
 import { newId, todayIso } from "../document/rules";
 import { MOVEMENT_SOURCE } from "../document/texts";
 import { asRecord, asText, compareLocale, isMissing, listOf, setOptional } from "../document/values";
-import { readDatabaseWith } from "../store/database";
+import { putFirst, readDatabaseWith } from "../store/database";
 import { moveStock, updateOrCreateMedication } from "./domain";
 import { findOrRefuse, mutate, replaced, unchanged } from "./mutate";
 
@@ -43,7 +43,7 @@ export const purchasingOperations = {
     if (nom === "") throw new Error(SUPPLIER_NAME_REQUIRED);
     const supplier = supplierRecord(newId(), nom, input, todayIso());
     return mutate((db) => {
-      db.suppliers = [supplier, ...db.suppliers];
+      putFirst(db, "suppliers", [supplier]);
       return supplier;
     });
   },
@@ -103,7 +103,7 @@ export const purchasingOperations = {
       order.total = items.reduce((sum, line) => sum + line.total, 0);
       setOptional(order, "observations", asText(input.observations).trim());
 
-      db.purchaseOrders = [order, ...db.purchaseOrders];
+      putFirst(db, "purchaseOrders", [order]);
       return order;
     });
   },

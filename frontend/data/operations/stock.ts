@@ -1,11 +1,11 @@
 // The medication stock and its movement log. These operations only ever add
 // to a stock; consultations and counter sales take from it.
 import type { Medication, StockMovement } from "../document/model";
-import { newId, pushStockMovement, stockMovement, todayIso } from "../document/rules";
+import { newId, stockMovement, todayIso } from "../document/rules";
 import { DEFAULT_CATEGORY, DEFAULT_UNIT, MOVEMENT_SOURCE } from "../document/texts";
 import { asText, compareLocale, firstFilled, numberOr } from "../document/values";
-import { readDatabaseWith, readFirstRecords } from "../store/database";
-import { moveStock } from "./domain";
+import { putFirst, readDatabaseWith, readFirstRecords } from "../store/database";
+import { moveStock, pushStockMovement } from "./domain";
 import { findOrRefuse, mutate } from "./mutate";
 
 export const MEDICATION_NOT_FOUND = "Médicament introuvable.";
@@ -74,7 +74,7 @@ export const stockOperations = {
     const medication = newMedication(input);
     if (medication.nom === "") throw new Error("Veuillez saisir le nom du médicament.");
     return mutate((db) => {
-      db.medications = [medication, ...db.medications];
+      putFirst(db, "medications", [medication]);
       if (medication.stock > 0) {
         pushStockMovement(
           db,

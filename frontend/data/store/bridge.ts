@@ -17,6 +17,10 @@
  * save_app_state) and rejects with the host's error text itself: a string,
  * not an Error object. When neither global holds a function, the page runs
  * without a host (an ordinary browser) and keeps its data in local storage.
+ *
+ * A page interface whose `textPieces` is true also takes a text argument as
+ * the list of its pieces, in order: the host gets their concatenation, which
+ * the page need never make (a save of a large document is its pieces).
  */
 
 export type HostArgs = Record<string, unknown>;
@@ -24,6 +28,7 @@ export type HostInvoke = (command: string, args: HostArgs) => Promise<unknown>;
 
 interface ShellPageInterface {
   invoke?: unknown;
+  textPieces?: unknown;
 }
 
 declare global {
@@ -33,14 +38,21 @@ declare global {
   }
 }
 
+/** The first page interface that holds an invoke function. */
+function hostInterface(): ShellPageInterface | undefined {
+  if (typeof window === "undefined") return undefined;
+  return [window.__TESSAROUNE__, window.__TESSAROUNE_INTERNALS__].find((pageInterface) => typeof pageInterface?.invoke === "function");
+}
+
 /** The shell's invoke function, or undefined without a host. */
 export function findHostInvoke(): HostInvoke | undefined {
-  if (typeof window === "undefined") return undefined;
-  for (const pageInterface of [window.__TESSAROUNE__, window.__TESSAROUNE_INTERNALS__]) {
-    const invoke = pageInterface?.invoke;
-    if (typeof invoke === "function") return invoke.bind(pageInterface) as HostInvoke;
-  }
-  return undefined;
+  const pageInterface = hostInterface();
+  return pageInterface && ((pageInterface.invoke as HostInvoke).bind(pageInterface) as HostInvoke);
+}
+
+/** A text argument as the shell takes it: its pieces when it takes them, else the whole text. */
+export function hostText(pieces: readonly string[]): string | readonly string[] {
+  return hostInterface()?.textPieces === true ? pieces : pieces.join("");
 }
 
 export function hasHostBridge(): boolean {

@@ -6,6 +6,8 @@ import { answerOf, type CollectionKey } from "./held";
 import { readCollections, readFirst } from "./reading";
 import { heldDatabase, isHostMode, storeDatabase } from "./store";
 
+export { putFirst } from "./held";
+
 /**
  * The whole database, normalised and sorted: a new value whose lists belong
  * to the caller. Its records are frozen: a change is a changed copy put in

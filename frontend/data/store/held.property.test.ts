@@ -8,19 +8,20 @@ import { ClinicApi } from "../clinicApi";
 import type { AppState, ClinicDatabase } from "../document/model";
 import { readDatabase, writeDatabase } from "./database";
 
-// The text of the last database written, as a store that keeps what it is given would keep it.
-const written = vi.hoisted(() => ({ text: "" }));
+// The last database written, whose text is what a store that keeps what it is given would keep. Its
+// text is taken when it is compared: taken at the write, it would look at every list before the store does.
+const written = vi.hoisted(() => ({ db: undefined as unknown }));
 vi.mock("./database", async (importOriginal) => {
   const actual = await importOriginal<typeof import("./database")>();
   return {
     ...actual,
     writeDatabase: (db: ClinicDatabase) => {
-      written.text = JSON.stringify(db);
+      written.db = db;
       actual.writeDatabase(db);
     },
   };
 });
-import { answerOf, holdStored } from "./held";
+import { answerOf, COLLECTION_KEYS, holdStored } from "./held";
 import { seededRandom } from "./random.testkit";
 import { ensureInitialized, resetStoreForTests, settleSaves, snapshotState, writeSession, writeUsers } from "./store";
 
@@ -135,33 +136,55 @@ afterEach(() => {
   delete window.__TESSAROUNE__;
 });
 
+/**
+ * Runs 60 random operations on a stored practice, comparing the held
+ * document with the saved text every `every` steps. The stored practice has
+ * its records settled when nothing is drawn at its reads: then the first
+ * write leaves every list as it was stored.
+ */
+async function agreeAlong(seed: number, every: number, stored: unknown = STORED, settled = false): Promise<void> {
+  const random = seededRandom(seed * 104729);
+  let text = JSON.stringify({ db: stored, users: [], session: null });
+  window.__TESSAROUNE__ = {
+    invoke: async (command: string, args: Record<string, unknown>) => {
+      if (command === "load_app_state") return text;
+      if (command === "save_app_state") text = args.payload as string;
+      return null;
+    },
+  };
+  await ensureInitialized();
+  // Ids and dates that the stored text lacks are drawn at each read of it until a write stores them:
+  // a write of every list, each looked at (a list nobody looked at is saved as it was stored).
+  const first = readDatabase();
+  if (!settled) for (const key of COLLECTION_KEYS) void first[key];
+  writeDatabase(first);
+  const steps = operations(random);
+  for (let step = 0; step < 60; step++) {
+    const index = Math.floor(random() * steps.length);
+    await steps[index]!().catch((error: unknown) => {
+      // Refusals are part of the sequence; anything else is a fault.
+      if (!(error instanceof Error) || error instanceof TypeError) throw error;
+    });
+    await settleSaves();
+    if (step % every !== every - 1) continue;
+    const held = JSON.parse(JSON.stringify(readDatabase()));
+    expect(held, `after step ${step} (operation ${index})`).toEqual(readOfText(text));
+    expect(JSON.stringify(held)).toBe(JSON.stringify(readOfText(text)));
+    expect(held, `what step ${step} wrote`).toEqual(readOfDatabase(JSON.parse(JSON.stringify(written.db))));
+  }
+  expect(text).toBe(JSON.stringify(snapshotState()));
+}
+
 describe("the held document and the saved text", () => {
-  it.each([1, 2, 3, 4])("agree after every operation of a random sequence (seed %i)", async (seed) => {
-    const random = seededRandom(seed * 104729);
-    let text = JSON.stringify({ db: STORED, users: [], session: null });
-    window.__TESSAROUNE__ = {
-      invoke: async (command: string, args: Record<string, unknown>) => {
-        if (command === "load_app_state") return text;
-        if (command === "save_app_state") text = args.payload as string;
-        return null;
-      },
-    };
-    await ensureInitialized();
-    // Ids and dates that the stored text lacks are drawn at each read of it until a write stores them.
-    writeDatabase(readDatabase());
-    const steps = operations(random);
-    for (let step = 0; step < 60; step++) {
-      const index = Math.floor(random() * steps.length);
-      await steps[index]!().catch((error: unknown) => {
-        // Refusals are part of the sequence; anything else is a fault.
-        if (!(error instanceof Error) || error instanceof TypeError) throw error;
-      });
-      await settleSaves();
-      const held = JSON.parse(JSON.stringify(readDatabase()));
-      expect(held, `after step ${step} (operation ${index})`).toEqual(readOfText(text));
-      expect(JSON.stringify(held)).toBe(JSON.stringify(readOfText(text)));
-      expect(held, `what step ${step} wrote`).toEqual(readOfDatabase(JSON.parse(written.text)));
-    }
-    expect(text).toBe(JSON.stringify(snapshotState()));
+  it.each([1, 2, 3, 4])("agree after every operation of a random sequence (seed %i)", (seed) => agreeAlong(seed, 1));
+
+  // A check looks at every collection: between sparse ones, writes put records first in lists that nobody
+  // has read, and change the patients and suppliers that those are read with.
+  it.each([5, 6, 7, 8])("agree when the collections are looked at only now and then (seed %i)", (seed) => {
+    // The practice as a read gave it (nothing left to draw), but for the names that a read takes from a patient or a supplier.
+    const settled = readOfDatabase(STORED) as Record<string, Record<string, unknown>[]>;
+    for (const key of ["appointments", "consultations"]) for (const record of settled[key]!) if (record.patientId) delete record.patientNom;
+    for (const order of settled.purchaseOrders!) delete order.fournisseurNom;
+    return agreeAlong(seed, 6, settled, true);
   });
 });

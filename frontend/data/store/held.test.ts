@@ -1,7 +1,7 @@
 import { afterEach, describe, expect, it, vi } from "vitest";
 import { sampleMedications } from "../document/defaults";
-import type { Patient } from "../document/model";
-import { answerOf, heldAfterWrite, heldOnDay, holdStored, localDay, plainOf } from "./held";
+import type { Consultation, Patient, StockMovement } from "../document/model";
+import { answerOf, heldAfterWrite, heldOnDay, holdStored, localDay, plainOf, putFirst } from "./held";
 
 const STORED = {
   patients: [
@@ -13,6 +13,9 @@ const STORED = {
 };
 
 afterEach(() => vi.useRealTimers());
+
+/** What a read of the saved form of a held database answers. */
+const readOfSaved = (held: ReturnType<typeof holdStored>) => JSON.parse(JSON.stringify(answerOf(holdStored(plainOf(held), undefined))));
 
 describe("a write", () => {
   it("keeps the records it read and reads only the new ones, as a read of the saved text would", () => {
@@ -36,6 +39,15 @@ describe("a write", () => {
     expect(next.lists.appointments.records()).toEqual([]);
   });
 
+  it("of the patients has the collections not read yet read with the patients written, as a read of the saved text", () => {
+    const held = holdStored(STORED, undefined);
+    const db = answerOf(held);
+    db.patients = db.patients.map((patient) => (patient.id === "p1" ? { ...patient, nom: "Rakotobe" } : patient));
+    const next = heldAfterWrite(db, held);
+    expect(answerOf(next).appointments.map((appointment) => appointment.patientNom)).toEqual(["Rakotobe"]);
+    expect(JSON.parse(JSON.stringify(answerOf(next)))).toEqual(readOfSaved(next));
+  });
+
   it("stores the samples the reads show while no medication is stored", () => {
     const held = holdStored({ medications: [] }, undefined);
     expect(answerOf(held).medications).toEqual(sampleMedications);
@@ -51,6 +63,81 @@ describe("a write", () => {
     const [medication] = plainOf(heldAfterWrite(db, held)).medications;
     // Its default category, and the type a second read takes from it.
     expect(medication).toMatchObject({ categorie: "Général", typeMedicament: "Général" });
+  });
+});
+
+// Stored out of order and in an older form (lower-case type, `nom`), as an earlier version may have left them.
+const MOVEMENTS = [
+  { id: "mv1", medicationId: "m1", nom: "Zinc", date: "2024-01-01", type: "entree", quantite: 4, stockApres: 4 },
+  { id: "mv2", medicationId: "m1", nom: "Zinc", date: "2024-03-01", type: "sortie", quantite: 1, stockApres: 3 },
+];
+const movement = (id: string, date: string): StockMovement => ({
+  id, medicationId: "m1", medicationNom: "Zinc", date, type: "SORTIE", quantite: 1, stockApres: 2, source: "Consultation",
+});
+
+describe("records put first", () => {
+  it("leave a list nobody read unread: saved before the stored records, read in the order of a read of that text", () => {
+    const held = holdStored({ stockMovements: MOVEMENTS }, undefined);
+    const db = answerOf(held);
+    putFirst(db, "stockMovements", [movement("mv3", "2024-02-01")]);
+    putFirst(db, "stockMovements", [{ ...movement("mv4", "2024-04-01"), type: "sortie" as never }]);
+    const next = heldAfterWrite(db, held);
+    expect(next.lists.stockMovements.complete).toBe(false);
+    // The new records as read, newest call first, then the stored ones as they were stored.
+    expect(plainOf(next).stockMovements.map((m) => [m.id, m.type])).toEqual([["mv4", "SORTIE"], ["mv3", "SORTIE"], ["mv1", "entree"], ["mv2", "sortie"]]);
+    const read = answerOf(next).stockMovements;
+    expect(read.map((m) => m.id)).toEqual(["mv4", "mv2", "mv3", "mv1"]);
+    expect(JSON.parse(JSON.stringify(answerOf(next)))).toEqual(readOfSaved(next));
+  });
+
+  it("stand before the records of a list that is read, sorted again only where they break its order", () => {
+    const held = holdStored({ stockMovements: MOVEMENTS }, undefined);
+    const [newest, oldest] = answerOf(held).stockMovements;
+    const cases: [string, StockMovement[], string[]][] = [
+      ["newer than every record", [movement("mv5", "2024-05-01")], ["mv5", "mv2", "mv1"]],
+      ["older than the newest", [movement("mv6", "2024-02-01")], ["mv2", "mv6", "mv1"]],
+      ["two, the older first", [movement("mv7", "2024-01-15"), movement("mv8", "2024-06-01")], ["mv8", "mv2", "mv7", "mv1"]],
+    ];
+    for (const [name, records, ids] of cases) {
+      const db = answerOf(held);
+      putFirst(db, "stockMovements", records);
+      const next = heldAfterWrite(db, held);
+      const read = answerOf(next).stockMovements;
+      expect(read.map((m) => m.id), name).toEqual(ids);
+      expect(read).toContain(newest);
+      expect(read).toContain(oldest);
+      expect(JSON.parse(JSON.stringify(answerOf(next))), name).toEqual(readOfSaved(next));
+    }
+  });
+
+  it("show in the list once the caller looks at it, and go with what the caller makes of it", () => {
+    const held = holdStored({ stockMovements: MOVEMENTS }, undefined);
+    const db = answerOf(held);
+    putFirst(db, "stockMovements", [movement("mv3", "2024-05-01")]);
+    expect(db.stockMovements.map((m) => m.id)).toEqual(["mv3", "mv2", "mv1"]);
+    db.stockMovements = db.stockMovements.filter((m) => m.id !== "mv1");
+    putFirst(db, "stockMovements", [movement("mv4", "2024-06-01")]);
+    expect(answerOf(heldAfterWrite(db, held)).stockMovements.map((m) => m.id)).toEqual(["mv4", "mv3", "mv2"]);
+  });
+
+  it("go before the samples that a write stores while no medication is", () => {
+    const held = holdStored({ medications: [] }, undefined);
+    const db = answerOf(held);
+    putFirst(db, "medications", [{ ...sampleMedications[0]!, id: "m9", nom: "Zinc" }]);
+    expect(plainOf(heldAfterWrite(db, held)).medications.map((m) => m.id)).toEqual(["m9", "med1", "med2"]);
+  });
+
+  it("take their ages anew on a later day while the list around them is still unread", () => {
+    vi.useFakeTimers();
+    vi.setSystemTime(new Date(2024, 5, 14, 12));
+    const held = holdStored({ consultations: [{ id: "c1", date: "2024-01-01", dateNaissance: "2000-06-15" }] }, undefined);
+    const db = answerOf(held);
+    putFirst(db, "consultations", [{ id: "c2", date: "2024-06-14", dateNaissance: "1990-06-15", age: 33 } as Consultation]);
+    const next = heldAfterWrite(db, held);
+    vi.setSystemTime(new Date(2024, 5, 15, 0, 5));
+    const later = heldOnDay(next, localDay());
+    expect(later.lists.consultations.complete).toBe(false);
+    expect(answerOf(later).consultations.map((c) => [c.id, c.age])).toEqual([["c2", 34], ["c1", 24]]);
   });
 });
 
@@ -87,6 +174,27 @@ describe("a list read a slice at a time", () => {
     expect(slices).toBeGreaterThan(1);
     expect(list.records().map((record) => (record as { id: string }).id)).toEqual(newestFirst);
     expect(answerOf(held).consultations).toEqual(answerOf(holdStored({ consultations }, undefined)).consultations);
+  });
+
+  it("half read, takes records put first, with or without patients written, and ends as a read of its saved text", () => {
+    const patients = [{ id: "p1", nom: "Rakoto" }];
+    const named = consultations.map((c) => ({ ...c, patientId: "p1" }));
+    for (const name of ["Rakoto", "Rabe"]) {
+      const held = holdStored({ patients, consultations: named }, undefined);
+      expect(held.lists.consultations.readUntil(0)).toBe(false);
+
+      const db = answerOf(held);
+      if (name !== "Rakoto") db.patients = db.patients.map((patient) => ({ ...patient, nom: name }));
+      putFirst(db, "consultations", [{ id: "c100", patientId: "p1", date: "2024-02-01" } as Consultation]);
+      const next = heldAfterWrite(db, held);
+      const list = next.lists.consultations;
+      while (!list.readUntil(0));
+
+      const read = answerOf(next).consultations;
+      expect(read.map((c) => c.id), name).toEqual(["c100", ...newestFirst]);
+      expect(new Set(read.map((c) => c.patientNom)), name).toEqual(new Set([name]));
+      expect(JSON.parse(JSON.stringify(answerOf(next))), name).toEqual(readOfSaved(next));
+    }
   });
 
   it("reads again, with the new day's ages, what it had read before the day changed", () => {

@@ -49,8 +49,8 @@ interface ReadWith {
 
 interface ReadRule {
   read(raw: unknown, lists: ReadWith): object;
-  /** The collection whose records this one's are read with. */
-  readWith?: "patients" | "suppliers";
+  /** The list that the rule reads records with (a patient's name, a supplier's). */
+  readWith?: keyof ReadWith;
   /** The text the collection is sorted by (stable), when it is sorted. */
   sortKey?: (record: never) => string;
   descending?: boolean;
@@ -116,13 +116,18 @@ function settledRecord(key: CollectionKey, raw: unknown, lists: ReadWith): objec
   return admit(key, record);
 }
 
-/** The records in the collection's order: already so (as stored by this version) or stably sorted. */
-function inReadOrder(key: CollectionKey, records: object[]): object[] {
+/**
+ * The records in the collection's order: already so (as stored by this
+ * version) or stably sorted. When the records from `ordered` on are known to
+ * be in order, only the pairs before them are compared.
+ */
+function inReadOrder(key: CollectionKey, records: object[], ordered = records.length): object[] {
   const { sortKey, descending } = RULES[key];
   if (!sortKey) return records;
   const keyOf = sortKey as (record: object) => string;
   const sign = descending ? -1 : 1;
-  for (let i = 1; i < records.length; i++) {
+  const last = Math.min(ordered + 1, records.length);
+  for (let i = 1; i < last; i++) {
     if (sign * compareText(keyOf(records[i - 1]!), keyOf(records[i]!)) > 0) {
       return records.sort((a, b) => sign * compareText(keyOf(a), keyOf(b)));
     }
@@ -132,6 +137,14 @@ function inReadOrder(key: CollectionKey, records: object[]): object[] {
 
 /** The collection whose records a collection's are read with, if any. */
 export const readWithOf = (key: CollectionKey): CollectionKey | undefined => RULES[key].readWith;
+
+// Told of every list read from its stored records.
+const readListeners = new Set<(key: CollectionKey, list: HeldList) => void>();
+
+/** Calls the listener with each list read from its stored records, and its key, as it is read. */
+export function whenListRead(listener: (key: CollectionKey, list: HeldList) => void): void {
+  readListeners.add(listener);
+}
 
 /** The stored records of a list not read yet, and those of them read so far, in stored order. */
 interface Stored {
@@ -154,14 +167,8 @@ export class HeldList {
     private stored: Stored | undefined,
   ) {}
 
-  static stored(key: CollectionKey, raw: unknown[], lists: ReadWith): HeldList {
-    return new HeldList(key, undefined, { raw, lists, read: [] });
-  }
-
-  /** The same stored records, none of them read yet. */
-  unreadAgain(): HeldList {
-    const stored = this.stored;
-    return stored && stored.read.length > 0 ? HeldList.stored(this.key, stored.raw, stored.lists) : this;
+  static stored(key: CollectionKey, raw: unknown[], lists: ReadWith, read: object[] = []): HeldList {
+    return new HeldList(key, undefined, { raw, lists, read });
   }
 
   static read(key: CollectionKey, records: readonly object[]): HeldList {
@@ -207,13 +214,17 @@ export class HeldList {
     const { raw, lists, read } = stored;
     // Medications are few, and the one rule that can read a saved record anew.
     const readOne = this.key === "medications" ? settledRecord : readRecord;
+    // Records put first by writes before the list was read are read already.
+    const made = READ_RECORDS[this.key];
     while (read.length < raw.length) {
-      read.push(readOne(this.key, raw[read.length], lists));
+      const record = raw[read.length];
+      read.push(made.has(record as object) ? (record as object) : readOne(this.key, record, lists));
       // The clock is read every 32 records: a record costs a few microseconds.
       if ((read.length & 31) === 0 && read.length < raw.length && now() >= deadline) return false;
     }
     this.done = inReadOrder(this.key, read);
     this.stored = undefined;
+    for (const listener of readListeners) listener(this.key, this);
     return true;
   }
 
@@ -221,6 +232,45 @@ export class HeldList {
   records(): readonly object[] {
     this.readUntil(Number.POSITIVE_INFINITY);
     return this.done!;
+  }
+
+  /**
+   * The list with read records put before its own, as a read of their saved
+   * text orders them. A list not read yet stays so: the records wait before
+   * the stored ones.
+   */
+  withFirst(records: readonly object[]): HeldList {
+    const stored = this.stored;
+    if (stored) return HeldList.stored(this.key, [...records, ...stored.raw], stored.lists, [...records, ...stored.read]);
+    return HeldList.read(this.key, inReadOrder(this.key, [...records, ...this.done!], records.length));
+  }
+
+  /**
+   * The list, when it is still to read, to be read with the lists of
+   * `context`: the records read so far with the former lists, again.
+   */
+  within(context: ReadWith): HeldList {
+    return this.stored ? HeldList.stored(this.key, this.stored.raw, context) : this;
+  }
+
+  /**
+   * The list with each read record passed through `change`. The stored ones
+   * are read later as they are, and those of them read so far again: the
+   * change stands for what a read would give now (today's ages).
+   */
+  withReadChanged(change: (record: object) => object): HeldList {
+    const made = READ_RECORDS[this.key];
+    const stored = this.stored;
+    const records = stored?.raw ?? this.done!;
+    let changed = false;
+    const out = records.map((record) => {
+      if (stored && !made.has(record as object)) return record;
+      const next = change(record as object);
+      changed ||= next !== record;
+      return next;
+    });
+    if (stored) return changed || stored.read.length > 0 ? HeldList.stored(this.key, out, stored.lists) : this;
+    return changed ? HeldList.read(this.key, out as object[]) : this;
   }
 
   /** The list as it is held, as a save sends it. */
@@ -277,6 +327,9 @@ function answerList(held: HeldDatabase, key: CollectionKey): object[] {
   return records.slice();
 }
 
+// The records put first in lists of a read answer that its caller had not looked at, by answer.
+const PUT_FIRST = new WeakMap<object, Map<CollectionKey, readonly object[]>>();
+
 /**
  * A read answer: a new database object whose lists are copied when first
  * looked at, so an operation pays only for the collections it touches.
@@ -288,7 +341,8 @@ export function answerOf(held: HeldDatabase): ClinicDatabase {
       enumerable: true,
       configurable: true,
       get() {
-        const list = answerList(held, key);
+        const first = PUT_FIRST.get(answer)?.get(key);
+        const list = first ? [...first, ...answerList(held, key)] : answerList(held, key);
         setData(answer, key, list);
         return list;
       },
@@ -305,6 +359,22 @@ export function answerOf(held: HeldDatabase): ClinicDatabase {
 /** A collection of a read answer that the caller has neither looked at nor replaced. */
 function untouched(db: object, key: CollectionKey): boolean {
   return Object.getOwnPropertyDescriptor(db, key)?.get !== undefined;
+}
+
+/**
+ * Puts the records first in a list of `db`, newest call first. In a list of
+ * a read answer that the caller has not looked at, the list is neither read
+ * nor copied: the write puts them before the held records.
+ */
+export function putFirst<K extends CollectionKey>(db: ClinicDatabase, key: K, records: readonly ClinicDatabase[K][number][]): void {
+  if (!ANSWERS.has(db) || !untouched(db, key)) {
+    const lists = db as unknown as Record<CollectionKey, readonly object[]>;
+    lists[key] = [...records, ...lists[key]];
+    return;
+  }
+  let first = PUT_FIRST.get(db);
+  if (!first) PUT_FIRST.set(db, (first = new Map()));
+  first.set(key, [...records, ...(first.get(key) ?? [])]);
 }
 
 /** True when the list holds exactly the records of the held list, in order. */
@@ -331,9 +401,16 @@ export function heldAfterWrite(db: ClinicDatabase, current: HeldDatabase): HeldD
   for (const key of COLLECTION_KEYS) {
     const before = source.lists[key];
     if (ANSWERS.has(db) && untouched(db, key)) {
+      const first = PUT_FIRST.get(db)?.get(key) ?? [];
       // A read answers the samples while no medication is stored; the next write stores them.
       const samples = key === "medications" && before.records().length === 0;
-      lists[key] = samples ? writtenList(key, copySampleMedications(), context) : before;
+      if (samples) lists[key] = writtenList(key, [...first, ...copySampleMedications()], context);
+      else {
+        const kept = first.length ? before.withFirst(first.map((record) => writtenRecord(key, record, context))) : before;
+        // Still to read: read, as a read of the saved text would be, with the patients or suppliers written now.
+        const by = RULES[key].readWith;
+        lists[key] = by && lists[by] !== source.lists[by] ? kept.within(context) : kept;
+      }
       continue;
     }
     const records = listOf(given[key]);
@@ -354,12 +431,15 @@ export function heldAfterWrite(db: ClinicDatabase, current: HeldDatabase): HeldD
   return { settings, lists, extras, day: current.day };
 }
 
+/** A written record: kept when the read rules made it, else read as a read of its saved text reads it. */
+function writtenRecord(key: CollectionKey, record: unknown, context: ReadWith): object {
+  return typeof record === "object" && record !== null && READ_RECORDS[key].has(record)
+    ? record
+    : settledRecord(key, jsonCopy(record), context);
+}
+
 function writtenList(key: CollectionKey, records: readonly unknown[], context: ReadWith): HeldList {
-  const read = READ_RECORDS[key];
-  const out = records.map((record) =>
-    typeof record === "object" && record !== null && read.has(record) ? record : settledRecord(key, jsonCopy(record), context),
-  );
-  return HeldList.read(key, inReadOrder(key, out));
+  return HeldList.read(key, inReadOrder(key, records.map((record) => writtenRecord(key, record, context))));
 }
 
 /** The held database as one plain value, each list in its held form: what a save sends. */
@@ -375,22 +455,12 @@ export function heldOnDay(held: HeldDatabase, day: string): HeldDatabase {
   if (held.day === day) return held;
   const lists = { ...held.lists };
   for (const key of ["patients", "consultations"] as const) {
-    // Records still to read will be read with today's ages; those of them read already, again.
-    if (!held.lists[key].complete) {
-      lists[key] = held.lists[key].unreadAgain();
-      continue;
-    }
-    const records = held.lists[key].records() as readonly { age: number; dateNaissance?: string }[];
-    let changed = false;
-    const aged = records.map((record) => {
-      const age = record.dateNaissance ? ageFromBirthDate(record.dateNaissance) : record.age;
-      if (age === record.age) return record;
-      changed = true;
-      const copy = deepFreeze({ ...record, age });
-      READ_RECORDS[key].add(copy);
-      return copy;
+    // Records still to read will be read with today's ages.
+    lists[key] = held.lists[key].withReadChanged((record) => {
+      const { age, dateNaissance } = record as { age: number; dateNaissance?: string };
+      const aged = dateNaissance ? ageFromBirthDate(dateNaissance) : age;
+      return aged === age ? record : admit(key, { ...record, age: aged });
     });
-    if (changed) lists[key] = HeldList.read(key, aged);
   }
   return { ...held, lists, day };
 }

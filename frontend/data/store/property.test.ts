@@ -19,7 +19,8 @@ import {
 import { adoptHostAnswer, resetStoreForTests } from "./store";
 import { seededRandom } from "./random.testkit";
 
-// Field names of every kind, older ones included, so that junk lands where it hurts.
+// Field names of every kind, older ones included, so that junk lands where it
+// hurts; and the keys a conversion to text or number calls on an object.
 const KEYS = (
   "id patientId patientNom patient nom prenom name age dateNaissance sexe telephone adresse antecedents preuves " +
   "dateInscription date heure type nature motif appointmentId traitements diagnostic ordonnance montant montants " +
@@ -30,7 +31,7 @@ const KEYS = (
   "fournisseurNom nombreConditionnements conditionnements quantiteUnites medicationNom stockApres source prix " +
   "montantDu montantPaye paye paiements datePaiement reference referencePaiement methodePaiement datesPrevues " +
   "datesPaiement prochainPaiement dateCreation cabinetSnapshot settings patients appointments consultations " +
-  "medications suppliers purchaseOrders stockMovements invoices payments cabinetNom logo email __proto__ constructor"
+  "medications suppliers purchaseOrders stockMovements invoices payments cabinetNom logo email __proto__ constructor toString valueOf"
 ).split(" ");
 const TEXTS = ["", " ", "F", "M", "suivi", "Annuler", "Reçu", "SORTIE", "Mobile Money", "Non Payé", "2024-02-29", "1e999", "12", "-3", "abc\n;,", "toString"];
 const NUMBERS = [0, -0, 1, -1, 0.5, -7.25, 1e308, -1e308, 2 ** 53, 150];

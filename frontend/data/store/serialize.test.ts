@@ -48,6 +48,16 @@ describe("the saved text", () => {
     }
   });
 
+  it("of a list read after its text was written as it was stored is the text of the records read", async () => {
+    // A record stored without an id takes one at the read: the text as stored no longer reads like the list.
+    const held = holdStored({ stockMovements: [{ ...movement(1), id: undefined }, movement(2)] }, undefined);
+    expect(await stateText(held, [], null)).toBe(JSON.stringify({ db: plainOf(held), users: [], session: null }));
+    const drawn = (held.lists.stockMovements.records() as StockMovement[]).find((m) => m.quantite === 1)!.id;
+    const text = await stateText(held, [], null);
+    expect(text).toBe(JSON.stringify({ db: plainOf(held), users: [], session: null }));
+    expect((JSON.parse(text) as { db: ClinicDatabase }).db.stockMovements.map((m) => m.id)).toEqual(["mv2", drawn]);
+  });
+
   it("of two versions built side by side are each their own", async () => {
     const first = holdStored({ stockMovements: Array.from({ length: 1500 }, (_, i) => movement(i)) }, undefined);
     const db = answerOf(first);

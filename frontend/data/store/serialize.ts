@@ -1,6 +1,8 @@
 // The saved text of the held state, byte for byte JSON.stringify of
 // { db, users, session }, built so that a save after a change pays for what
-// changed, not for a stringify of the whole document.
+// changed, not for a stringify of the whole document. It is made of pieces
+// (the texts of runs of records, the keys around them) that are never joined
+// for a save: the shell sends them in parts as they are.
 //
 // Each collection's text is kept as chunks: runs of consecutive records with
 // their JSON texts joined. Records never change (a change is a new record),
@@ -8,7 +10,7 @@
 // the collection keeps its text; only new records, and the rest of a run that
 // lost or changed one, are written again. A collection that did not change at
 // all keeps every chunk. The work runs in slices.
-import { COLLECTION_KEYS, type CollectionKey, type HeldDatabase, type HeldList } from "./held";
+import { COLLECTION_KEYS, whenListRead, type CollectionKey, type HeldDatabase, type HeldList } from "./held";
 import { nextTask, now, sliceDeadline } from "./slices";
 
 const CHUNK_RECORDS = 512;
@@ -31,6 +33,14 @@ interface Built {
 // The chunks of the version of each collection whose text was built last.
 const lastBuilt = new Map<CollectionKey, Built>();
 
+// Chunks built from stored records serve no list once it is read (its records are new ones): they go
+// at once, and with them the last hold on the stored records. The text of the records read is written
+// in the tasks that follow, so that the next save (a visit's, after the history was read) finds it.
+whenListRead((key, list) => {
+  if (lastBuilt.get(key)?.unread) lastBuilt.delete(key);
+  void nextTask().then(() => chunksOf(key, list));
+});
+
 /** True when the run of records at `start` is the chunk's, in order. */
 function startsWith(records: readonly unknown[], start: number, chunk: Chunk): boolean {
   const run = chunk.records;
@@ -44,7 +54,8 @@ async function writeChunks(records: readonly unknown[], into: Chunk[]): Promise<
   let deadline = sliceDeadline();
   for (let start = 0; start < records.length; start += CHUNK_RECORDS) {
     const run = records.slice(start, start + CHUNK_RECORDS);
-    into.push({ records: run, text: run.map((record) => JSON.stringify(record)).join(",") });
+    // One text for the run, the brackets cut off: no text per record to join.
+    into.push({ records: run, text: JSON.stringify(run).slice(1, -1) });
     if (now() >= deadline) {
       await nextTask();
       deadline = sliceDeadline();
@@ -64,18 +75,20 @@ function merged(chunks: readonly Chunk[]): Chunk[] {
   return out;
 }
 
-// A collection's text being written (for the save, or ahead of it), so that it is written once.
-const building = new WeakMap<HeldList, Promise<readonly Chunk[]>>();
+// A collection's text being written (for the save, or ahead of it), so that it is written once; a list
+// read since its text was written as stored has its text written again.
+const building = new WeakMap<HeldList, { unread: boolean; chunks: Promise<readonly Chunk[]> }>();
 
 function chunksOf(key: CollectionKey, list: HeldList): Promise<readonly Chunk[]> {
+  const unread = list.unread !== undefined;
   const before = lastBuilt.get(key);
-  if (before?.list === list && before.unread === (list.unread !== undefined)) return Promise.resolve(before.chunks);
+  if (before?.list === list && before.unread === unread) return Promise.resolve(before.chunks);
   let pending = building.get(list);
-  if (!pending) {
-    pending = buildChunks(key, list, before);
+  if (pending?.unread !== unread) {
+    pending = { unread, chunks: buildChunks(key, list, before) };
     building.set(list, pending);
   }
-  return pending;
+  return pending.chunks;
 }
 
 async function buildChunks(key: CollectionKey, list: HeldList, before: Built | undefined): Promise<readonly Chunk[]> {
@@ -106,18 +119,25 @@ async function buildChunks(key: CollectionKey, list: HeldList, before: Built | u
   return built;
 }
 
-async function listText(key: CollectionKey, list: HeldList): Promise<string> {
-  const chunks = await chunksOf(key, list);
-  // Concatenation, not a join: the engine keeps the parts as they are until the text is read.
-  let text = "[";
-  for (let i = 0; i < chunks.length; i++) text += i === 0 ? chunks[i]!.text : `,${chunks[i]!.text}`;
-  return `${text}]`;
+/** The compact JSON text of the state as its pieces in order, built in slices. */
+export async function statePieces(held: HeldDatabase, users: unknown, session: unknown): Promise<string[]> {
+  const pieces = [`{"db":{"settings":${JSON.stringify(held.settings)}`];
+  for (const key of COLLECTION_KEYS) {
+    const chunks = await chunksOf(key, held.lists[key]);
+    pieces.push(`,"${key}":[`);
+    for (const [i, chunk] of chunks.entries()) {
+      if (i > 0) pieces.push(",");
+      pieces.push(chunk.text);
+    }
+    pieces.push("]");
+  }
+  let tail = "";
+  for (const [key, value] of held.extras) tail += `,${JSON.stringify(key)}:${JSON.stringify(value)}`;
+  pieces.push(`${tail}},"users":${JSON.stringify(users)},"session":${JSON.stringify(session)}}`);
+  return pieces;
 }
 
 /** The compact JSON text of the state, built in slices. */
 export async function stateText(held: HeldDatabase, users: unknown, session: unknown): Promise<string> {
-  let text = `{"db":{"settings":${JSON.stringify(held.settings)}`;
-  for (const key of COLLECTION_KEYS) text += `,"${key}":${await listText(key, held.lists[key])}`;
-  for (const [key, value] of held.extras) text += `,${JSON.stringify(key)}:${JSON.stringify(value)}`;
-  return `${text}},"users":${JSON.stringify(users)},"session":${JSON.stringify(session)}}`;
+  return (await statePieces(held, users, session)).join("");
 }

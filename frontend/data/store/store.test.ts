@@ -4,9 +4,10 @@ import { ClinicApi } from "../clinicApi";
 import { readDatabase, writeDatabase } from "./database";
 import type { AppState, UserAccount } from "../document/model";
 import { todayIso } from "../document/rules";
-import { UNREADABLE_REASON } from "../document/storedText";
+import { MAX_NESTING, UNREADABLE_REASON } from "../document/storedText";
 import { backupUnsavedMessage } from "../operations/settings";
 import {
+  browserUnreadableMessage,
   ensureInitialized,
   heldDatabase,
   heldStateText,
@@ -25,6 +26,20 @@ import {
   writeUsers,
 } from "./store";
 
+// The settings' read rule fails the next `failing.settings` times, as a rule
+// that meets a value it cannot read would.
+const failing = vi.hoisted(() => ({ settings: 0 }));
+vi.mock("../document/normalizers", async (importOriginal) => {
+  const rules = await importOriginal<typeof import("../document/normalizers")>();
+  return {
+    ...rules,
+    normalizeSettings: (value: unknown) => {
+      if (failing.settings > 0 && failing.settings--) throw new TypeError("Cannot convert object to primitive value");
+      return rules.normalizeSettings(value);
+    },
+  };
+});
+
 type Answer = unknown | Promise<unknown>;
 type Handler = (command: string, args: Record<string, unknown>) => Answer;
 interface Call {
@@ -33,13 +48,18 @@ interface Call {
 }
 
 /** Installs a fake shell whose answers come from the handler (a thrown text is a refusal); records every call. */
-function installHost(handler: Handler, where: "__TESSAROUNE__" | "__TESSAROUNE_INTERNALS__" = "__TESSAROUNE__") {
+function installHost(
+  handler: Handler,
+  where: "__TESSAROUNE__" | "__TESSAROUNE_INTERNALS__" = "__TESSAROUNE__",
+  textPieces?: boolean,
+) {
   const calls: Call[] = [];
   window[where] = {
     invoke: async (command: string, args: Record<string, unknown>) => {
       calls.push({ command, args });
       return handler(command, args);
     },
+    textPieces,
   };
   const commands = () => calls.map((call) => call.command);
   const saves = () => calls.filter((call) => call.command === "save_app_state").map((call) => JSON.parse(call.args.payload as string) as AppState);
@@ -51,7 +71,7 @@ function installHost(handler: Handler, where: "__TESSAROUNE__" | "__TESSAROUNE_I
  * `slow`, every save waits until the test answers it (`answerSave`), and
  * stores its text only then; `failSaves` makes the answered saves fail.
  */
-function statefulHost(stored: string, options: { slow?: boolean } = {}) {
+function statefulHost(stored: string, options: { slow?: boolean; textPieces?: boolean } = {}) {
   let text = stored;
   let failure: string | undefined;
   const waiting: (() => void)[] = [];
@@ -60,7 +80,7 @@ function statefulHost(stored: string, options: { slow?: boolean } = {}) {
     if (command !== "save_app_state") return null;
     const store = () => {
       if (failure) throw failure;
-      text = args.payload as string;
+      text = options.textPieces ? (args.payload as string[]).join("") : (args.payload as string);
       return null;
     };
     if (!options.slow) return store();
@@ -73,7 +93,7 @@ function statefulHost(stored: string, options: { slow?: boolean } = {}) {
         }
       }),
     );
-  });
+  }, "__TESSAROUNE__", options.textPieces);
   return {
     ...host,
     stored: () => text,
@@ -106,8 +126,12 @@ function rename(name: string): void {
   writeDatabase(db);
 }
 
+/** A list nested `levels` deep, as text. */
+const nested = (levels: number) => "[".repeat(levels) + "]".repeat(levels);
+
 beforeEach(() => resetStoreForTests());
 afterEach(async () => {
+  failing.settings = 0;
   // A save still on its way goes to this test's host, not to the next test's.
   await settleSaves();
   delete window.__TESSAROUNE__;
@@ -193,6 +217,8 @@ describe("first load", () => {
 });
 
 describe("a stored text that cannot be read", () => {
+  const signedIn = (db: string, users = JSON.stringify([account]), session = '"u1"') => `{"db":${db},"users":${users},"session":${session}}`;
+  const deep = nested(100_000);
   const UNREADABLE: [string, string, string][] = [
     ["a truncated document", '{"db":{"patients":[{"id":"p1","nom":"Ra', UNREADABLE_REASON.notJson],
     ["a text that is not JSON", "bonjour, pas du JSON", UNREADABLE_REASON.notJson],
@@ -203,6 +229,16 @@ describe("a stored text that cannot be read", () => {
     ["a db that is a list", '{"db":[],"users":[]}', UNREADABLE_REASON.dbNotObject],
     ["a db that is null", '{"db":null}', UNREADABLE_REASON.dbNotObject],
     ["a db that is a number", '{"db":7,"users":[]}', UNREADABLE_REASON.dbNotObject],
+    // Values nested 100,000 levels deep, beside a signed-in account: the parsers read them, nothing after them can.
+    ["an unknown key of db nested deep", signedIn(`{"ancien":${deep}}`), UNREADABLE_REASON.tooDeep],
+    ["a patient's field nested deep", signedIn(`{"patients":[{"id":"p1","nom":${deep}}]}`), UNREADABLE_REASON.tooDeep],
+    ["a consultation's own key nested deep", signedIn(`{"consultations":[{"id":"c1","vieux":${deep}}]}`), UNREADABLE_REASON.tooDeep],
+    ["the settings nested deep", signedIn(`{"settings":{"logo":${deep}}}`), UNREADABLE_REASON.tooDeep],
+    ["an account nested deep", signedIn("{}", `[{"id":"u1","username":"soa","extra":${deep}}]`), UNREADABLE_REASON.tooDeep],
+    ["the session nested deep", signedIn("{}", undefined, deep), UNREADABLE_REASON.tooDeep],
+    ["an unknown key of the document nested deep", `{"db":{},"users":[],"autre":${deep}}`, UNREADABLE_REASON.tooDeep],
+    // The document is the first level, db the second.
+    ["one level past the bound", signedIn(`{"ancien":${nested(MAX_NESTING - 1)}}`), UNREADABLE_REASON.tooDeep],
   ];
 
   /** A host that keeps `text` and answers the copy's path. */
@@ -220,7 +256,7 @@ describe("a stored text that cannot be read", () => {
     return { ...host, stored: () => stored };
   }
 
-  it.each(UNREADABLE)("%s is copied, never overwritten at start, and the user is told where the copy is", async (_name, text, reason) => {
+  async function expectKeptThenFresh(text: string, reason: string) {
     const host = hostKeeping(text);
     await ensureInitialized();
     await settleSaves();
@@ -236,6 +272,35 @@ describe("a stored text that cannot be read", () => {
     writeUsers([account]);
     await settleSaves();
     expect(JSON.parse(host.stored()).users).toEqual([account]);
+  }
+
+  it.each(UNREADABLE)("%s is copied, never overwritten at start, and the user is told where the copy is", async (_name, text, reason) => {
+    await expectKeptThenFresh(text, reason);
+  });
+
+  it("a document a read rule fails on takes the same road", async () => {
+    failing.settings = 1;
+    await expectKeptThenFresh(signedIn('{"settings":{"cabinetNom":"Gardé"}}'), UNREADABLE_REASON.notRead);
+  });
+
+  it("a document nested to the bound is held, read whole and saved with its values as they were", async () => {
+    // The document is the first level: a consultation's own key holds the fifth, an account's the fourth.
+    const kept = nested(MAX_NESTING - 4);
+    const extra = nested(MAX_NESTING - 3);
+    const text = signedIn(`{"consultations":[{"id":"c1","date":"2024-01-01","vieux":${kept}}]}`, `[{"id":"u1","username":"soa","extra":${extra}}]`);
+    const host = hostKeeping(text);
+    await ensureInitialized();
+    expect(takeStartNotice()).toBe("");
+    expect(readSession()).toBe("u1");
+    const db = readDatabase();
+    expect(JSON.stringify((db.consultations[0] as unknown as { vieux: unknown }).vieux)).toBe(kept);
+    writeUsers([...readUsers(), account]);
+    writeDatabase(db);
+    await settleSaves();
+    expect(host.commands()).not.toContain("keep_unreadable_state");
+    const saved = host.stored();
+    expect(saved).toContain(`"vieux":${kept}`);
+    expect(saved).toContain(`"extra":${extra}`);
   });
 
   it("when the copy fails, keeps the stored text, says so and refuses every write", async () => {
@@ -381,7 +446,11 @@ describe("saves in host mode", () => {
     expect(JSON.parse(host.stored()).db.settings.cabinetNom).toBe("Deux");
   });
 
-  it("sends the very text JSON.stringify gives of the state", async () => {
+  // A shell that says it takes a text as its pieces gets the pieces; the host, their concatenation.
+  it.each([
+    ["a shell that takes texts", false],
+    ["a shell that takes their pieces", true],
+  ])("sends %s the very text JSON.stringify gives of the state", async (_, textPieces) => {
     const host = statefulHost(
       JSON.stringify({
         db: {
@@ -394,12 +463,16 @@ describe("saves in host mode", () => {
         users: [account],
         session: "u1",
       }),
+      { textPieces },
     );
     await ensureInitialized();
     rename("Cabinet « Été »");
     await settleSaves();
-    const payload = host.calls.at(-1)!.args.payload as string;
+    const sent = host.calls.at(-1)!.args.payload;
+    expect(Array.isArray(sent)).toBe(textPieces);
+    const payload = textPieces ? (sent as string[]).join("") : (sent as string);
     expect(payload).toBe(JSON.stringify(snapshotState()));
+    expect(host.stored()).toBe(payload);
     await expect(heldStateText()).resolves.toBe(payload);
   });
 });
@@ -591,12 +664,21 @@ describe("backup and restore with the host", () => {
     expect(host.saves().map((save) => save.db.settings.cabinetNom)).toEqual(["Pendant"]);
   });
 
-  it("a restore that answers a text it cannot read is refused, and the held document goes back to the host", async () => {
-    const host = statefulHostWithRestore(() => "pas un document");
+  it.each([
+    ["that is not JSON", "pas un document", 0, UNREADABLE_REASON.notJson],
+    // The host's check takes texts nested up to its own bound, higher than the page's.
+    ["nested past the bound", `{"db":{"x":${nested(MAX_NESTING)}},"users":[]}`, 0, UNREADABLE_REASON.tooDeep],
+    ["that a read rule fails on", '{"db":{"settings":{}},"users":[]}', 1, UNREADABLE_REASON.notRead],
+  ])("a restore that answers a text %s is refused, and the held document goes back to the host", async (_name, text, failures, reason) => {
+    const host = statefulHostWithRestore(() => {
+      failing.settings = failures;
+      return text;
+    });
     await ensureInitialized();
     rename("Gardé");
     await settleSaves();
-    await expect(ClinicApi.restoreManualBackup()).rejects.toThrow(`${RESTORE_UNREADABLE_MESSAGE}${UNREADABLE_REASON.notJson}.`);
+    await expect(ClinicApi.restoreManualBackup()).rejects.toThrow(`${RESTORE_UNREADABLE_MESSAGE}${reason}.`);
+    expect(readDatabase().settings.cabinetNom).toBe("Gardé");
     await settleSaves();
     expect(host.saves().map((save) => save.db.settings.cabinetNom)).toEqual(["Gardé", "Gardé"]);
   });
@@ -667,6 +749,24 @@ describe("without a host", () => {
     await expect(ClinicApi.restoreManualBackup()).rejects.toThrow(
       "La restauration avec choix de fichier est disponible dans la version installée Tessaroune Offline.",
     );
+  });
+
+  it.each([
+    ["the database", "tessaroune_db_v3_offline", `{"ancien":${nested(100_000)}}`],
+    ["the settings", "tessaroune_settings_v2", `{"logo":${nested(MAX_NESTING)}}`],
+    ["the accounts", "tessaroune_users_v1", `[{"id":"u1","extra":${nested(100_000)}}]`],
+  ])("%s nested deeper than the page can walk: told at start, every operation on it refused, the text kept", async (_name, key, text) => {
+    localStorage.setItem(key, text);
+    const message = browserUnreadableMessage(UNREADABLE_REASON.tooDeep);
+    await expect(ClinicApi.getStartNotice()).resolves.toBe(message);
+    const register = () =>
+      ClinicApi.registerUser({ nomComplet: "Soa", username: "soa", password: "secret", question1: "q1", answer1: "a", question2: "q2", answer2: "b" });
+    const plan = () => ClinicApi.addAppointment({ patientNom: "Rabe", date: "2026-01-02", heure: "08:00" });
+    // Only what reads the nested text is refused.
+    const [refused, allowed] = key === "tessaroune_users_v1" ? [register, plan] : [plan, register];
+    await expect(refused()).rejects.toThrow(message);
+    await allowed();
+    expect(localStorage.getItem(key)).toBe(text);
   });
 
   it("keeps accounts and the signed-in id in browser storage", () => {

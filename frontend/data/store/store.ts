@@ -4,15 +4,15 @@
 // written anywhere: the practice's data is in the host, not in the page's
 // local storage. Without a host (an ordinary browser) every read and write
 // goes to the page's local storage (browser mode).
-import { findHostInvoke, invokeHost } from "./bridge";
+import { findHostInvoke, hostText, invokeHost } from "./bridge";
 import { copyDefaultDatabase } from "../document/defaults";
 import type { AppState, ClinicDatabase, UserAccount } from "../document/model";
 import { parseJsonOr } from "../document/rules";
-import { readStoredText, type StoredText } from "../document/storedText";
+import { readJsonText, readStoredText, UNREADABLE_REASON } from "../document/storedText";
 import { isJsonObject, type JsonObject } from "../document/values";
 import { heldAfterWrite, heldOnDay, holdStored, localDay, plainOf, type HeldDatabase } from "./held";
 import { failureText, SaveQueue } from "./saves";
-import { stateText } from "./serialize";
+import { statePieces, stateText } from "./serialize";
 import { nextTask } from "./slices";
 
 export { SAVE_FAILED_MESSAGE } from "./saves";
@@ -32,6 +32,9 @@ export const LOAD_FAILED_MESSAGE = "Initialisation SQLite impossible, aucune don
 export const NOT_LOADED_MESSAGE =
   "Les données du cabinet ne sont pas chargées : rien ne peut être enregistré. Fermez l’application et relancez-la.";
 export const RESTORE_UNREADABLE_MESSAGE = "La sauvegarde restaurée est illisible : ";
+/** Why an operation in browser mode is refused: a text of browser storage the page cannot walk. */
+export const browserUnreadableMessage = (reason: string) =>
+  `Les données gardées dans ce navigateur sont illisibles : ${reason}. Elles restent telles quelles ; rien n’est enregistré à leur place.`;
 
 /** What the user is told when the first load did not give the practice's data. */
 export const startNotices = {
@@ -78,7 +81,7 @@ function freshState(): StoreState {
       const users = fresh.users ?? [];
       const session = fresh.session ?? null;
       await nextTask();
-      const payload = await stateText(held, users, session);
+      const payload = hostText(await statePieces(held, users, session));
       await invokeHost("save_app_state", { payload });
     }),
   };
@@ -118,10 +121,18 @@ function storage(): Pick<Storage, "getItem" | "setItem" | "removeItem"> {
   return typeof localStorage === "undefined" ? memoryStorage : localStorage;
 }
 
-/** The stored JSON under a key, when it parses to a value the check accepts. */
+/**
+ * The stored JSON under a key, when it parses to a value the check accepts.
+ * A text nested deeper than the page can walk is refused, not taken for one
+ * that does not parse (which the next write would replace): the operation
+ * fails and the text stays as it is.
+ */
 function storedJson<T>(key: string, accept: (value: unknown) => value is T): T | undefined {
-  const value = parseJsonOr(storage().getItem(key), undefined);
-  return accept(value) ? value : undefined;
+  const text = storage().getItem(key);
+  if (!text) return undefined;
+  const read = readJsonText(text);
+  if (read.kind === "tooDeep") throw new Error(browserUnreadableMessage(UNREADABLE_REASON.tooDeep));
+  return read.kind === "value" && accept(read.value) ? read.value : undefined;
 }
 
 const isList = (value: unknown): value is unknown[] => Array.isArray(value);
@@ -167,24 +178,53 @@ export function storeDatabase(db: ClinicDatabase): void {
   store.setItem(STORAGE_KEYS.settings, JSON.stringify(db.settings));
 }
 
-/** Takes a loaded or restored document as the held state, filling gaps from browser storage. */
-export function adoptState(document: unknown): void {
-  const doc = isJsonObject(document) ? document : {};
-  const database = isJsonObject(doc.db) ? doc.db : readBrowserDatabase();
-  state.held = holdStored(database, isJsonObject(database) ? database.settings : undefined);
-  state.users = Array.isArray(doc.users) ? (doc.users as UserAccount[]) : readBrowserUsers();
-  // A document the store has saved always has the entry; only one never saved
-  // takes the signed-in account from browser storage.
-  if (Object.hasOwn(doc, "session")) state.session = typeof doc.session === "string" ? doc.session : null;
-  else state.session = browserSession();
+/** What a loaded or restored document gives the held state. */
+interface Adopted {
+  held: HeldDatabase;
+  users: UserAccount[];
+  session: string | null;
 }
 
-/** Adopts a document the host holds and enters host mode; nothing to save until the next change. */
-function adoptHostDocument(document: JsonObject): void {
-  adoptState(document);
+/**
+ * The held state that a loaded or restored document gives, its gaps filled
+ * from browser storage. It throws when a read rule fails on the document.
+ */
+function adoptState(document: unknown): Adopted {
+  const doc = isJsonObject(document) ? document : {};
+  const database = isJsonObject(doc.db) ? doc.db : readBrowserDatabase();
+  const held = holdStored(database, isJsonObject(database) ? database.settings : undefined);
+  const users = Array.isArray(doc.users) ? (doc.users as UserAccount[]) : readBrowserUsers();
+  // A document the store has saved always has the entry; only one never saved
+  // takes the signed-in account from browser storage.
+  const session = Object.hasOwn(doc, "session") ? (typeof doc.session === "string" ? doc.session : null) : browserSession();
+  return { held, users, session };
+}
+
+/** Enters host mode on a document the host holds; nothing to save until the next change. */
+function adoptHostDocument(adopted: Adopted): void {
+  Object.assign(state, adopted);
   state.initialized = true;
   state.hostBacked = true;
   state.saves.matchHost();
+}
+
+type HostText = { kind: "document"; document: JsonObject; adopted: Adopted } | { kind: "unreadable"; reason: string };
+
+/**
+ * A text the host answered (a load or a restore), taken in before anything
+ * held changes. A text that is no document, and one that cannot be held (a
+ * read rule that throws on it), are both a text this version cannot read.
+ * The collections are read later, when first needed: the rules are total on
+ * any value nested within the bound that the text has passed.
+ */
+function readHostText(text: unknown): HostText {
+  const stored = readStoredText(text);
+  if (stored.kind === "unreadable") return stored;
+  try {
+    return { kind: "document", document: stored.document, adopted: adoptState(stored.document) };
+  } catch {
+    return { kind: "unreadable", reason: UNREADABLE_REASON.notRead };
+  }
 }
 
 /**
@@ -194,7 +234,7 @@ function adoptHostDocument(document: JsonObject): void {
  */
 export function adoptHostAnswer(answer: unknown): boolean {
   const document = parseJsonOr(answer, {});
-  adoptHostDocument(isJsonObject(document) ? document : {});
+  adoptHostDocument(adoptState(isJsonObject(document) ? document : {}));
   return !(isJsonObject(document) && isJsonObject(document.db));
 }
 
@@ -235,11 +275,26 @@ export function watchSaveFailure(listener: (failure: string) => void): () => voi
   return state.saves.watchFailure(listener);
 }
 
-/** What the first load has to tell the user ("" when nothing); told once. */
+/**
+ * What the start has to tell the user ("" when nothing): what the first load
+ * found, told once; without a host, a text of browser storage the page
+ * cannot read.
+ */
 export function takeStartNotice(): string {
+  if (!findHostInvoke()) return browserStorageNotice();
   const { notice } = state;
   state.notice = "";
   return notice;
+}
+
+function browserStorageNotice(): string {
+  try {
+    heldDatabase();
+    readBrowserUsers();
+    return "";
+  } catch (error) {
+    return failureText(error);
+  }
 }
 
 /**
@@ -251,13 +306,13 @@ export async function restoreFrom(ask: () => Promise<unknown>): Promise<void> {
   const release = state.saves.pause();
   try {
     await state.saves.idle();
-    const stored: StoredText = readStoredText(await ask());
-    if (stored.kind === "unreadable") {
+    const restored = readHostText(await ask());
+    if (restored.kind === "unreadable") {
       // The host now holds a text this version cannot read: the held document goes back to it.
       if (state.hostBacked) state.saves.written();
-      throw new Error(`${RESTORE_UNREADABLE_MESSAGE}${stored.reason}.`);
+      throw new Error(`${RESTORE_UNREADABLE_MESSAGE}${restored.reason}.`);
     }
-    adoptHostDocument(stored.document);
+    adoptHostDocument(restored.adopted);
   } finally {
     release();
   }
@@ -267,7 +322,7 @@ async function keepUnreadable(reason: string): Promise<void> {
   try {
     const copy = String(await invokeHost(KEEP_UNREADABLE_COMMAND));
     // A fresh document, not saved before the first change: the stored text stays as it is until then.
-    adoptHostDocument({ db: copyDefaultDatabase(), users: [], session: null });
+    adoptHostDocument(adoptState({ db: copyDefaultDatabase(), users: [], session: null }));
     state.notice = startNotices.unreadableKept(reason, copy);
   } catch (error) {
     state.notice = startNotices.unreadableNotCopied(reason, failureText(error));
@@ -284,12 +339,12 @@ async function firstLoad(): Promise<void> {
       state.notice = startNotices.loadFailed(failureText(error));
       return;
     }
-    const stored = readStoredText(answer);
+    const stored = readHostText(answer);
     if (stored.kind === "unreadable") {
       await keepUnreadable(stored.reason);
       return;
     }
-    adoptHostDocument(stored.document);
+    adoptHostDocument(stored.adopted);
     // Nothing stored yet: the adopted document (browser-only data, or the default one) goes to the host at once.
     if (!isJsonObject(stored.document.db)) state.saves.written();
   } finally {

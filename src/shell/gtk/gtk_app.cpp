@@ -4,6 +4,7 @@
 
 #include "shell/gtk/downloads.h"
 #include "shell/gtk/main_window.h"
+#include "shell/gtk/message_language.h"
 #include "shell/gtk/scheme.h"
 #include "shell/gtk/window_options.h"
 
@@ -19,6 +20,7 @@ Result<std::unique_ptr<App>> App::start(const Builder& builder, Context context)
   if (context.config.windows.empty()) return err("aucune fenêtre dans la configuration");
   for (const auto& window : context.config.windows)
     if (auto checked = check_window_options(window); !checked) return err(checked.error());
+  speak_french();
   if (!gtk_init_check(nullptr, nullptr)) {
     const char* display = std::getenv("DISPLAY");
     return err(std::string("impossible d'ouvrir l'affichage graphique") +

@@ -23,7 +23,8 @@ class MainWindow;
 
 class App : public AppHandle {
  public:
-  // Checks the configuration, initialises GTK, takes the data folder's lock
+  // Checks the configuration, makes the toolkit's texts French (before GTK
+  // and WebKit start), initialises GTK, takes the data folder's lock
   // when the builder asks for one instance, creates the configured windows
   // and starts loading their pages; returns at once. Fails when a window asks
   // for an option this back end cannot honour, when there is no display, or

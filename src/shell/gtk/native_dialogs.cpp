@@ -14,8 +14,8 @@ using gtk::out;
 MessageAnswer message_box(const std::string& title, const std::string& text, MessageButtons buttons) {
   GtkWidget* box =
       gtk_message_dialog_new(nullptr, GTK_DIALOG_MODAL, GTK_MESSAGE_INFO, GTK_BUTTONS_NONE, "%s", text.c_str());
-  // Labels of our own, in GTK's order: the stock ones follow the system's
-  // language, not the application's.
+  // Labels of our own, in GTK's order: the stock ones are French only where
+  // the application has set the messages' language (message_language.h).
   if (buttons == MessageButtons::OkCancel) gtk_dialog_add_button(GTK_DIALOG(box), "_Annuler", GTK_RESPONSE_CANCEL);
   gtk_dialog_add_button(GTK_DIALOG(box), "_OK", GTK_RESPONSE_OK);
   gtk_window_set_title(GTK_WINDOW(box), title.c_str());
@@ -51,7 +51,8 @@ std::optional<std::filesystem::path> run_file_chooser(const FileDialogOptions& o
   gtk_file_chooser_set_filter(chooser, filter);
   if (action == GTK_FILE_CHOOSER_ACTION_SAVE) {
     gtk_file_chooser_set_do_overwrite_confirmation(chooser, TRUE);
-    // Asked in our own box: GTK's reads "_Cancel" / "_Replace" in the system's language.
+    // Asked in our own box: GTK's reads "_Cancel" / "_Replace" under another
+    // messages' language than French.
     g_signal_connect(chooser, "confirm-overwrite", G_CALLBACK(+[](GtkFileChooser* self, gpointer) {
       GCharPtr file(gtk_file_chooser_get_filename(self));
       GCharPtr name(g_path_get_basename(file ? file.get() : ""));
