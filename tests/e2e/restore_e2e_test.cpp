@@ -62,7 +62,9 @@ void page_holds(e2e::Harness& app, const std::string& kept, const std::string& f
   const std::string document =
       wait_stored(app, [](const std::string& d) { return holds(d, "APRES Restauration"); });
   EXPECT_TRUE(holds(document, kept));
-  if (!foreign.empty()) EXPECT_FALSE(holds(document, foreign));
+  if (!foreign.empty()) {
+    EXPECT_FALSE(holds(document, foreign));
+  }
 }
 
 const std::string refused = "Restauration impossible.\n";

@@ -189,14 +189,16 @@ inline std::string restore_from_settings(Harness& app, const fs::path& backup) {
   app.dialogs().answer_file(backup);
   click_button(app, "RESTAURATION");
   if (const std::string asked = dialog_message(app); asked != restore_question) return "asked: " + asked;
-  app.js("document.querySelector('.important-dialog-ok').click(); return 'ok';");
+  if (auto confirmed = app.js("document.querySelector('.important-dialog-ok').click(); return 'ok';"); !confirmed)
+    return "(not confirmed) " + confirmed.error();
   const std::string message = "document.querySelector('.important-dialog-message')";
   // The question gone: a message of the outcome, or the banner.
   if (!app.wait_for("(() => { const m = " + message + "; return m ? m.textContent !== " + js_string(restore_question) +
                     " : document.body.textContent.includes(" + js_string(restore_done) + "); })()"))
     return "(nothing shown) " + page_text(app);
   auto shown = app.js("return " + message + "?.textContent ?? " + js_string(restore_done) + ";");
-  app.js("document.querySelector('.important-dialog-ok')?.click(); return 'ok';");
+  if (auto closed = app.js("document.querySelector('.important-dialog-ok')?.click(); return 'ok';"); !closed)
+    return "(not closed) " + closed.error();
   app.wait_for("!" + message);
   return shown ? *shown : shown.error();
 }
