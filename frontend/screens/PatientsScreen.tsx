@@ -16,6 +16,7 @@ import { SearchField } from "../ui/SearchField";
 import { SmallButton } from "../ui/SmallButton";
 import { useSearchedRows } from "../ui/searchIndex";
 import { useTicks } from "../ui/ticks";
+import { runInSlices } from "../ui/idleSlices";
 import { useLoaded } from "../ui/useLoaded";
 import { VirtualTable } from "../ui/VirtualTable";
 import { PatientDossier } from "./PatientDossier";
@@ -57,13 +58,11 @@ function usePatientDates(records: Records | null): (patient: Patient) => Patient
   useEffect(() => {
     if (!records) return;
     const tally = new PatientDateTally(...records);
-    let timer: ReturnType<typeof setTimeout> | undefined;
-    const slice = () => {
-      if (tally.advance(TALLY_SLICE)) setTallied(tally);
-      else timer = setTimeout(slice, 0);
-    };
-    slice();
-    return () => clearTimeout(timer);
+    return runInSlices(() => {
+      const complete = tally.advance(TALLY_SLICE);
+      if (complete) setTallied(tally);
+      return complete;
+    }, true);
   }, [records]);
   return useMemo(() => (tallied ? (patient: Patient) => tallied.datesOf(patient) : datesPending), [tallied]);
 }

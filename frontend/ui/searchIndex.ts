@@ -7,6 +7,7 @@
 // normalised so far, and again after each slice, so that it never stalls the page.
 import { useEffect, useMemo, useRef, useState } from "react";
 import { normalizeSearch } from "./format";
+import { runInSlices } from "./idleSlices";
 
 export type SearchField = string | number | null | undefined;
 
@@ -106,17 +107,16 @@ export function useSearchedRows<T>(rows: readonly T[], fieldsOf: (row: T) => rea
   const searching = useRef(false);
   searching.current = wanted !== "";
   const [filled, setFilled] = useState(0);
-  useEffect(() => {
-    let timer: ReturnType<typeof setTimeout> | undefined;
-    const slice = () => {
-      const complete = index.advance(SLICE_ROWS);
-      // A waiting search takes in what this slice normalised.
-      if (searching.current) setFilled(index.filled.length);
-      timer = complete ? undefined : setTimeout(slice, 0);
-    };
-    timer = setTimeout(slice, 0);
-    return () => clearTimeout(timer);
-  }, [index]);
+  useEffect(
+    () =>
+      runInSlices(() => {
+        const complete = index.advance(SLICE_ROWS);
+        // A waiting search takes in what this slice normalised.
+        if (searching.current) setFilled(index.filled.length);
+        return complete;
+      }, false),
+    [index],
+  );
   return useMemo(() => {
     if (!wanted) return rows;
     if (!index.complete) index.advance(SLICE_ROWS);
