@@ -213,6 +213,9 @@ describe("the form refusal", () => {
     } else {
       expect(submitted).not.toHaveBeenCalled();
       expect(dialog()).toBe(refusal);
+      // Dismissed, the message gives the keyboard back to the refused field.
+      await userEvent.keyboard("{Enter}");
+      expect(dialog()).toBeNull();
       expect(field()).toHaveFocus();
     }
   });
@@ -235,9 +238,13 @@ describe("the form refusal", () => {
     await userEvent.type(second, "31022027");
     await userEvent.click(screen.getByRole("button", { name: "ENREGISTRER" }));
     expect(dialog()).toBe(refused("est incomplet : saisissez le jour, le mois et l’année (JJ/MM/AAAA)."));
-    await userEvent.type(first, "26");
+    await userEvent.keyboard("{Enter}");
+    await userEvent.keyboard("26");
+    expect(first).toHaveValue("01/02/2026");
     await userEvent.click(screen.getByRole("button", { name: "ENREGISTRER" }));
     expect(dialog()).toBe("Le champ « Prochain rendez-vous » indique une date qui n’existe pas : 31/02/2027.");
+    await userEvent.keyboard("{Escape}");
+    expect(second).toHaveFocus();
     await userEvent.clear(second);
     await userEvent.type(second, "28022027");
     await userEvent.click(screen.getByRole("button", { name: "ENREGISTRER" }));

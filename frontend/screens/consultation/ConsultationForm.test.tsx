@@ -313,6 +313,10 @@ describe("ORDONNANCE VIDE", () => {
     await user.click(inForm().getByRole("button", { name: "ORDONNANCE VIDE" }));
     expect(dialogText()).toBe("Veuillez saisir le nom et prénom du patient avant de générer l’ordonnance vide.");
     expect(pdf).not.toHaveBeenCalled();
+    // Enter dismisses the message and presses nothing behind it.
+    await user.keyboard("{Enter}");
+    expect(dialogText()).toBeNull();
+    expect(inForm().getByRole("button", { name: "ORDONNANCE VIDE" })).toHaveFocus();
 
     await user.type(field("Nom et prénom du patient"), " Nomeny Luc ");
     await user.type(field("Age"), "34");
@@ -330,6 +334,10 @@ describe("ORDONNANCE VIDE", () => {
       }),
     );
     expect(form()).not.toBeNull();
+    // The Enter that dismisses the message asks for no second sheet.
+    await user.keyboard("{Enter}");
+    expect(dialogText()).toBeNull();
+    expect(pdf).toHaveBeenCalledTimes(1);
   });
 
   test.each([
