@@ -50,7 +50,8 @@ const form = () => screen.queryByRole("dialog", { name: FORM_TITLE });
 const inForm = () => within(form()!);
 const field = (label: string) => inForm().getByLabelText(label) as HTMLInputElement;
 const byName = (name: string) => form()!.querySelector<HTMLInputElement>(`[name="${name}"]`)!;
-const dates = () => inForm().getAllByLabelText("Date au format JJ/MM/AAAA") as HTMLInputElement[];
+/** The birth date and the next visit's date. */
+const dates = () => [field("Date de naissance"), field("Date")];
 const patientValues = () =>
   ["patientNom", "priseEnChargePar", "dateNaissance", "age", "sexe", "telephone", "adresse"].map((name) => byName(name).value);
 
