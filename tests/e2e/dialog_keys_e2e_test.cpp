@@ -21,13 +21,7 @@ const std::string dialog_gone = "document.querySelector('.important-dialog-card'
 
 // The name, else the text, of the page's focused element.
 std::string focused(e2e::Harness& app) {
-  auto text = app.js("const el = document.activeElement; return (el?.name || el?.textContent || el?.tagName || '').trim();");
-  return text ? *text : text.error();
-}
-
-std::string page_value(e2e::Harness& app, const std::string& expression) {
-  auto text = app.js("return String(" + expression + ");");
-  return text ? *text : text.error();
+  return page_value(app, "(document.activeElement?.name || document.activeElement?.textContent || '').trim()");
 }
 
 TEST(DialogKeys, ARefusedSignInIsDismissedByOneEnterAndLettersTypedMeanwhileGoNowhere) {
