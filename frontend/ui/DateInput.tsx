@@ -37,8 +37,9 @@ export type DateInputProps = {
  * is incomplete, names no real day, lies outside the years, or is empty in a
  * required field, the form's submission stops (the web view's own validation,
  * so the form's submit handler does not run and nothing is stored) and the
- * message dialog says why, naming the field by `label`. A form gets this by
- * giving each date field its label, which the field shows, and nothing else:
+ * message dialog says why, naming the field by `label` (or `refusalName`).
+ * A form gets this by giving each date field its label, which the field
+ * shows, and nothing else:
  *
  *   <DateInput name="dateNaissance" label="Date de naissance" value={...} onChange={...} {...BIRTH_YEARS} />
  *
