@@ -34,8 +34,8 @@ test("planning a first appointment for another day moves the filter there; TOUTE
   await page.getByRole("button", { name: "PLANIFIER" }).click();
   await page.getByPlaceholder("Ex : NOMENY Luc").fill("Nomeny Luc & Fils");
   const modal = page.locator("form");
-  await modal.getByLabel("Date au format JJ/MM/AAAA").fill("");
-  await modal.getByLabel("Date au format JJ/MM/AAAA").pressSequentially("14072031");
+  await modal.getByLabel("Date", { exact: true }).fill("");
+  await modal.getByLabel("Date", { exact: true }).pressSequentially("14072031");
   await modal.getByLabel("Heure").fill("16:15");
   await page.getByRole("button", { name: "ENREGISTRER" }).click();
 
@@ -68,7 +68,7 @@ test.each([
   const { context, page } = await signedInAt("/appointments", [FIRST]);
   await page.getByRole("button", { name: "PLANIFIER" }).click();
   await page.getByPlaceholder("Ex : NOMENY Luc").fill("Nomeny Luc");
-  const date = page.locator("form").getByLabel("Date au format JJ/MM/AAAA");
+  const date = page.locator("form").getByLabel("Date", { exact: true });
   await date.fill("");
   await date.pressSequentially(typed);
   await page.getByRole("button", { name: "ENREGISTRER" }).click();

@@ -44,8 +44,8 @@ test("the main road from a first-appointment card, then the follow-up visit pre-
   expect(await named(page, "patientNom").inputValue()).toBe("Rakoto Jean");
   expect(await named(page, "patientNom").evaluate((el) => el === document.activeElement)).toBe(true);
 
-  const dates = form(page).getByLabel("Date au format JJ/MM/AAAA");
-  await dates.nth(0).pressSequentially("14071990");
+  const birthDate = form(page).getByLabel("Date de naissance", { exact: true });
+  await birthDate.pressSequentially("14071990");
   await expect.poll(() => named(page, "age").getAttribute("readonly")).toBe("");
   await named(page, "telephone").fill("0341234567");
   await named(page, "adresse").fill("Lot II A 12 Ambohijatovo");
@@ -58,7 +58,7 @@ test("the main road from a first-appointment card, then the follow-up visit pre-
   await giveMedication(page, "para", "4", "");
   await named(page, "ordonnance").fill("Artesunate 100 mg\n1 cp matin et soir");
   await named(page, "montant").fill("15000");
-  await dates.nth(1).pressSequentially("02042031");
+  await form(page).getByLabel("Date", { exact: true }).pressSequentially("02042031");
   const time = named(page, "prochainRendezVousHeure");
   await time.fill("");
   // A time that is no time stops the form at its field with its message.
@@ -113,7 +113,7 @@ test("the main road from a first-appointment card, then the follow-up visit pre-
   expect(new URL(page.url()).searchParams.get("suivi")).toBe("1");
   await expect.poll(() => named(page, "adresse").inputValue()).toBe("Lot II A 12 Ambohijatovo");
   expect(await named(page, "telephone").inputValue()).toBe("0341234567");
-  expect(await form(page).getByLabel("Date au format JJ/MM/AAAA").nth(0).inputValue()).toBe("14/07/1990");
+  expect(await form(page).getByLabel("Date de naissance", { exact: true }).inputValue()).toBe("14/07/1990");
   expect(await named(page, "age").getAttribute("readonly")).toBe("");
   expect(await named(page, "poids").inputValue()).toBe("");
   expect(await named(page, "traitements").inputValue()).toBe("");

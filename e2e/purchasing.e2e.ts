@@ -162,3 +162,23 @@ test("Enter in the line editor submits the whole order; the page's own checks st
   expect((await stored(page)).purchaseOrders[0]!.items).toEqual([expect.objectContaining({ nom: "Gants", prixUnitaire: 12.5, total: 12.5 })]);
   await context.close();
 });
+
+test("the order form's three dates are told apart: Chromium names each by its label and describes it by the format", async () => {
+  const { context, page } = await openSignedIn(browser(), "/purchase-orders", { suppliers: [SUPPLIER], purchaseOrders: [] });
+  await page.getByRole("button", { name: "NOUVEAU BON DE COMMANDE" }).click();
+  await page.getByRole("dialog").waitFor();
+  // The browser's own accessibility tree, as a screen reader reads it.
+  const cdp = await context.newCDPSession(page);
+  const { root } = await cdp.send("DOM.getDocument");
+  const { nodes } = await cdp.send("Accessibility.queryAXTree", { nodeId: root.nodeId, role: "textbox" });
+  const dates = nodes
+    .filter((node) => node.description?.value === "Date au format JJ/MM/AAAA")
+    .map((node) => node.name?.value);
+  // Chromium names a field by its label's text as shown: in capitals, as every label of the forms.
+  expect(dates).toEqual(["DATE DU BON", "LIVRAISON PRÉVUE", "DATE EXPIRATION"]);
+  // Voice control's "click Livraison prévue": the label's click puts the caret in its field.
+  await page.getByText("Livraison prévue", { exact: true }).click();
+  // The focused field is the visible one, just after the hidden field that carries the ISO date.
+  expect(await page.evaluate(() => document.activeElement?.previousElementSibling?.getAttribute("name"))).toBe("dateLivraisonPrevue");
+  await context.close();
+});

@@ -35,7 +35,7 @@ test("a new medication of 3 packages of 15 starts with 45 units and one movement
   await expect.poll(() => page.evaluate(() => document.activeElement?.getAttribute("name"))).toBe("nom");
   await page.keyboard.type("Ibuprofène 400mg");
   await form.locator('[name="typeMedicament"]').fill("Anti-inflammatoire");
-  await form.getByLabel("Date au format JJ/MM/AAAA").pressSequentially("31122027");
+  await form.getByLabel("Date d'expiration").pressSequentially("31122027");
   await form.locator('[name="nombreConditionnements"]').fill("3");
   await form.locator('[name="unitesParConditionnement"]').fill("15");
   await form.locator('[name="uniteVente"]').fill("comprimé");
@@ -69,9 +69,9 @@ test("the browser's own checks hold back a form with a missing type or a partial
   expect(await form.locator('[name="typeMedicament"]').evaluate((el: HTMLInputElement) => el.validity.valueMissing)).toBe(true);
 
   await form.locator('[name="typeMedicament"]').fill("   ");
-  await form.getByLabel("Date au format JJ/MM/AAAA").pressSequentially("3112");
+  await form.getByLabel("Date d'expiration").pressSequentially("3112");
   await page.getByRole("button", { name: "ENREGISTRER STOCK" }).click();
-  expect(await form.getByLabel("Date au format JJ/MM/AAAA").evaluate((el: HTMLInputElement) => el.validity.patternMismatch)).toBe(true);
+  expect(await form.getByLabel("Date d'expiration").evaluate((el: HTMLInputElement) => el.validity.patternMismatch)).toBe(true);
   // The half-typed date says so by its field's name.
   await expect
     .poll(() => message(page).textContent())
@@ -79,7 +79,7 @@ test("the browser's own checks hold back a form with a missing type or a partial
   await page.locator(".important-dialog-ok").click();
 
   // A type of blanks passes the browser and is refused by the screen.
-  await form.getByLabel("Date au format JJ/MM/AAAA").fill("");
+  await form.getByLabel("Date d'expiration").fill("");
   await page.getByRole("button", { name: "ENREGISTRER STOCK" }).click();
   await expect.poll(() => message(page).textContent()).toBe("Veuillez saisir le type du médicament.");
   expect(await dialog(page).count()).toBe(1);

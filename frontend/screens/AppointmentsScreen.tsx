@@ -86,17 +86,7 @@ export function AppointmentsScreen() {
                 <input name="patientNom" required autoFocus placeholder="Ex : NOMENY Luc" className="input-dark" />
               </label>
               <div className="grid grid-cols-2 gap-4">
-                <div>
-                  <span className={fieldLabel}>Date</span>
-                  <DateInput
-                    name="date"
-                    label="Date"
-                    value={formDate}
-                    onChange={setFormDate}
-                    {...PLANNING_YEARS}
-                    required
-                  />
-                </div>
+                <DateInput name="date" label="Date" value={formDate} onChange={setFormDate} {...PLANNING_YEARS} required />
                 <label className="block">
                   <span className={fieldLabel}>Heure</span>
                   <TimeInput name="heure" value={formTime} onChange={setFormTime} required />

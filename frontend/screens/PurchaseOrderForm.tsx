@@ -103,14 +103,8 @@ export function PurchaseOrderForm({ suppliers, medications, onClose, onSaved }: 
                 ))}
               </select>
             </label>
-            <div>
-              <span className={fieldLabel}>Date du bon</span>
-              <DateInput name="date" label="Date du bon" value={orderDate} onChange={setOrderDate} {...PLANNING_YEARS} />
-            </div>
-            <div>
-              <span className={fieldLabel}>Livraison prévue</span>
-              <DateInput name="dateLivraisonPrevue" label="Livraison prévue" value={delivery} onChange={setDelivery} {...PLANNING_YEARS} />
-            </div>
+            <DateInput name="date" label="Date du bon" value={orderDate} onChange={setOrderDate} {...PLANNING_YEARS} />
+            <DateInput name="dateLivraisonPrevue" label="Livraison prévue" value={delivery} onChange={setDelivery} {...PLANNING_YEARS} />
           </div>
 
           <section className="rounded-xl border border-line bg-line-dark/40 p-4">
@@ -146,10 +140,7 @@ export function PurchaseOrderForm({ suppliers, medications, onClose, onSaved }: 
                   />
                 </label>
               ))}
-              <div>
-                <span className={fieldLabel}>Date expiration</span>
-                <DateInput label="Date expiration" value={editor.dateExpiration} onChange={(date) => edit("dateExpiration", date)} {...PLANNING_YEARS} />
-              </div>
+              <DateInput label="Date expiration" value={editor.dateExpiration} onChange={(date) => edit("dateExpiration", date)} {...PLANNING_YEARS} />
             </div>
             <div className="mt-4 flex flex-wrap items-center justify-between gap-3">
               <p className="text-sm text-muted">

@@ -91,7 +91,8 @@ const cardOf = (id: string) => screen.getByRole("heading", { name: new RegExp(`^
 const buttonsOf = (id: string) => within(cardOf(id)).queryAllByRole("button").map((b) => b.textContent);
 const search = () => screen.getByPlaceholderText("Recherche fournisseur, date, médicament...");
 const field = (name: string) => document.querySelector(`form [name="${name}"]`) as HTMLInputElement;
-const formDates = () => within(screen.getByRole("dialog")).getAllByLabelText("Date au format JJ/MM/AAAA") as HTMLInputElement[];
+const formDates = () =>
+  ["Date du bon", "Livraison prévue", "Date expiration"].map((label) => within(screen.getByRole("dialog")).getByLabelText(label) as HTMLInputElement);
 const formLines = () =>
   within(within(screen.getByRole("dialog")).getByText("Lignes du bon").closest("section")!)
     .getAllByRole("row")

@@ -32,7 +32,7 @@ function seed(settings: ClinicSettings = STORED) {
 
 const banner = () => screen.queryByRole("status")?.textContent ?? null;
 const field = (label: string) => screen.getByLabelText(label) as HTMLInputElement;
-const dateField = () => screen.getByLabelText("Date au format JJ/MM/AAAA") as HTMLInputElement;
+const dateField = () => screen.getByLabelText("Date autorisation") as HTMLInputElement;
 
 async function shown() {
   const user = userEvent.setup();

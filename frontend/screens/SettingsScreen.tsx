@@ -125,16 +125,13 @@ export function SettingsScreen() {
               />
             </label>
           ))}
-          <div>
-            <span className={fieldLabel}>Date autorisation</span>
-            <DateInput
-              name="autorisationDate"
-              label="Date autorisation"
-              value={settings.autorisationDate ?? ""}
-              onChange={(date) => edit("autorisationDate", date)}
-              {...AUTHORISATION_YEARS}
-            />
-          </div>
+          <DateInput
+            name="autorisationDate"
+            label="Date autorisation"
+            value={settings.autorisationDate ?? ""}
+            onChange={(date) => edit("autorisationDate", date)}
+            {...AUTHORISATION_YEARS}
+          />
           {AREA_FIELDS.map(({ key, label, rows }) => (
             <label key={key} className="block md:col-span-2">
               <span className={fieldLabel}>{label}</span>

@@ -210,7 +210,7 @@ describe("new medication", () => {
     await user.type(field("nom"), "Ibuprofène 400mg");
     await user.type(field("typeMedicament"), "Anti-inflammatoire");
     await user.type(field("traitementDe"), "douleur");
-    await user.type(within(modal()).getByLabelText("Date au format JJ/MM/AAAA"), "31122027");
+    await user.type(within(modal()).getByLabelText("Date d'expiration"), "31122027");
     await user.clear(field("uniteStock"));
     await user.type(field("uniteStock"), "boîte");
     await user.clear(field("nombreConditionnements"));
@@ -271,7 +271,7 @@ describe("new medication", () => {
   test("closing discards what was typed; the next opening starts afresh", async () => {
     const { user } = await openForm();
     await user.type(field("nom"), "Sérum");
-    await user.type(within(modal()).getByLabelText("Date au format JJ/MM/AAAA"), "01012030");
+    await user.type(within(modal()).getByLabelText("Date d'expiration"), "01012030");
     await user.click(within(modal()).getByRole("button", { name: "Fermer" }));
     expect(screen.queryByRole("dialog")).toBeNull();
     await user.click(screen.getByRole("button", { name: "NOUVEAU MÉDICAMENT" }));

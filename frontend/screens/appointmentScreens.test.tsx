@@ -26,7 +26,9 @@ const open = (path: string) =>
 
 const cards = () => screen.queryAllByRole("article");
 const cardOf = (name: string) => screen.getByText(name, { selector: "article *" }).closest("article") as HTMLElement;
-const dateField = () => screen.getAllByLabelText("Date au format JJ/MM/AAAA")[0] as HTMLInputElement;
+/** The filter shows no label: it is named by its format. */
+const dateField = () => screen.getByLabelText("Date au format JJ/MM/AAAA") as HTMLInputElement;
+const formDateField = () => within(screen.getByRole("dialog")).getByLabelText("Date") as HTMLInputElement;
 const search = () => screen.getByPlaceholderText("Recherche instantanée par nom...");
 
 describe("AppointmentsScreen cards", () => {
@@ -153,7 +155,7 @@ describe("AppointmentsScreen planning", () => {
     const name = screen.getByPlaceholderText("Ex : NOMENY Luc");
     expect(name).toHaveFocus();
     expect(name).toBeRequired();
-    expect([before, after]).toContain((screen.getAllByLabelText("Date au format JJ/MM/AAAA")[1] as HTMLInputElement).value);
+    expect([before, after]).toContain(formDateField().value);
     expect(screen.getByLabelText("Heure")).toHaveValue("08:00");
   });
 
@@ -161,13 +163,13 @@ describe("AppointmentsScreen planning", () => {
     seed();
     const { user } = open("/appointments?date=2026-03-05");
     await user.click(await screen.findByRole("button", { name: "PLANIFIER" }));
-    expect(screen.getAllByLabelText("Date au format JJ/MM/AAAA")[1]).toHaveValue("05/03/2026");
+    expect(formDateField()).toHaveValue("05/03/2026");
   });
 
   test("plans a first appointment and moves the filter to its day", async () => {
     const { user } = await openForm();
     await user.type(screen.getByPlaceholderText("Ex : NOMENY Luc"), "  Nomeny Luc  ");
-    const formDate = screen.getAllByLabelText("Date au format JJ/MM/AAAA")[1];
+    const formDate = formDateField();
     await user.clear(formDate);
     await user.type(formDate, "12062027");
     const time = screen.getByLabelText("Heure");
@@ -187,7 +189,7 @@ describe("AppointmentsScreen planning", () => {
     // The next opening starts a fresh form on the new filter day.
     await user.click(screen.getByRole("button", { name: "PLANIFIER" }));
     expect(screen.getByPlaceholderText("Ex : NOMENY Luc")).toHaveValue("");
-    expect(screen.getAllByLabelText("Date au format JJ/MM/AAAA")[1]).toHaveValue("12/06/2027");
+    expect(formDateField()).toHaveValue("12/06/2027");
   });
 
   test("a name of blanks is refused with the alert and nothing is saved", async () => {

@@ -122,10 +122,7 @@ export function NewMedicationModal({ onClose, onDone }: FormProps) {
             <Field label="Traitement de">
               <input name="traitementDe" placeholder="Ex : fièvre, paludisme, infection..." className="input-dark" />
             </Field>
-            <div>
-              <span className={fieldLabel}>Date d'expiration</span>
-              <DateInput name="dateExpiration" label="Date d'expiration" value={expiry} onChange={setExpiry} {...PLANNING_YEARS} includeEmpty />
-            </div>
+            <DateInput name="dateExpiration" label="Date d'expiration" value={expiry} onChange={setExpiry} {...PLANNING_YEARS} includeEmpty />
             <Field label="Unité de stock/gros">
               <input name="uniteStock" defaultValue="boîte" placeholder="Ex : plaquette, bouteille, boîte" className="input-dark" />
             </Field>

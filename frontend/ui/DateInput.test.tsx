@@ -4,6 +4,7 @@ import { fireEvent, render, screen } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { DateInput, type DateInputProps } from "./DateInput";
 import { dateRefusal, maskDateText, reportOfMasked } from "./dateText";
+import { fieldLabel } from "./styles";
 
 const field = () => screen.getByLabelText("Date au format JJ/MM/AAAA") as HTMLInputElement;
 
@@ -155,6 +156,48 @@ describe("display and field", () => {
   });
 });
 
+describe("its name", () => {
+  test("each field of a form is named by its own label and described by the format", async () => {
+    render(
+      <form>
+        <DateInput name="date" label="Date du bon" value="2025-03-12" />
+        <DateInput name="dateLivraisonPrevue" label="Livraison prévue" />
+        <DateInput label="Date d'expiration" refusalName="Médicament : date d'expiration" />
+      </form>,
+    );
+    const fields = screen.getAllByRole("textbox");
+    expect(fields).toHaveLength(3);
+    ["Date du bon", "Livraison prévue", "Date d'expiration"].forEach((label, i) => {
+      expect(fields[i]).toHaveAccessibleName(label);
+      expect(fields[i]).toHaveAccessibleDescription("Date au format JJ/MM/AAAA");
+    });
+    expect(screen.getByText("Date du bon")).toHaveClass(...fieldLabel.split(" "));
+    for (const format of screen.getAllByText("Date au format JJ/MM/AAAA")) expect(format).not.toBeVisible();
+    // A click on the label puts the caret in its field, as for every other field.
+    await userEvent.click(screen.getByText("Livraison prévue"));
+    expect(fields[1]).toHaveFocus();
+  });
+
+  test("a field without a label, such as a filter, is named by its format", () => {
+    render(<DateInput value="2025-03-12" />);
+    const filter = screen.getByRole("textbox");
+    expect(filter).toHaveAccessibleName("Date au format JJ/MM/AAAA");
+    expect(filter).toHaveAccessibleDescription("");
+    expect(screen.queryByText("Date au format JJ/MM/AAAA")).toBeNull();
+  });
+
+  test("a refusal names the field by its label, or by the name given for refusals", async () => {
+    render(
+      <form onSubmit={(e) => e.preventDefault()}>
+        <DateInput label="Date" refusalName="Prochain rendez-vous : date" value="2025-02-31" />
+        <button type="submit">ENREGISTRER</button>
+      </form>,
+    );
+    await userEvent.click(screen.getByRole("button", { name: "ENREGISTRER" }));
+    expect(dialog()).toBe("Le champ « Prochain rendez-vous : date » indique une date qui n’existe pas : 31/02/2025.");
+  });
+});
+
 /** A form read by field names, as the screens read theirs. */
 function PlanningForm(props: { submitted: (date: string) => void; required?: boolean; second?: boolean }) {
   const [date, setDate] = useState("2025-03-12");
@@ -176,6 +219,7 @@ function PlanningForm(props: { submitted: (date: string) => void; required?: boo
 
 const dialog = () => document.querySelector(".important-dialog-message")?.textContent ?? null;
 const refused = (why: string) => `Le champ « Date du rendez-vous » ${why}`;
+const planned = () => screen.getByLabelText("Date du rendez-vous") as HTMLInputElement;
 
 describe("the form refusal", () => {
   test.each([
@@ -199,12 +243,12 @@ describe("the form refusal", () => {
   ])("%s %j: submits %j, else says %j", async (how, input, submittedDate, refusal) => {
     const submitted = vi.fn();
     render(<PlanningForm submitted={submitted} />);
-    await userEvent.clear(field());
+    await userEvent.clear(planned());
     if (how === "paste") {
-      await userEvent.click(field());
+      await userEvent.click(planned());
       await userEvent.paste(input);
     } else if (input) {
-      await userEvent.type(field(), input);
+      await userEvent.type(planned(), input);
     }
     await userEvent.click(screen.getByRole("button", { name: "ENREGISTRER" }));
     if (submittedDate) {
@@ -213,14 +257,17 @@ describe("the form refusal", () => {
     } else {
       expect(submitted).not.toHaveBeenCalled();
       expect(dialog()).toBe(refusal);
-      expect(field()).toHaveFocus();
+      // Dismissed, the message gives the keyboard back to the refused field.
+      await userEvent.keyboard("{Enter}");
+      expect(dialog()).toBeNull();
+      expect(planned()).toHaveFocus();
     }
   });
 
   test("an emptied field that is not required submits the empty date", async () => {
     const submitted = vi.fn();
     render(<PlanningForm submitted={submitted} required={false} />);
-    await userEvent.clear(field());
+    await userEvent.clear(planned());
     await userEvent.click(screen.getByRole("button", { name: "ENREGISTRER" }));
     expect(submitted.mock.calls).toEqual([[""]]);
   });
@@ -228,16 +275,20 @@ describe("the form refusal", () => {
   test("of two refused fields the first speaks, and a corrected form goes through", async () => {
     const submitted = vi.fn();
     render(<PlanningForm submitted={submitted} second />);
-    const [first, second] = screen.getAllByLabelText("Date au format JJ/MM/AAAA");
+    const [first, second] = [planned(), screen.getByLabelText("Prochain rendez-vous")];
     await userEvent.clear(first);
     await userEvent.type(first, "010220");
     await userEvent.clear(second);
     await userEvent.type(second, "31022027");
     await userEvent.click(screen.getByRole("button", { name: "ENREGISTRER" }));
     expect(dialog()).toBe(refused("est incomplet : saisissez le jour, le mois et l’année (JJ/MM/AAAA)."));
-    await userEvent.type(first, "26");
+    await userEvent.keyboard("{Enter}");
+    await userEvent.keyboard("26");
+    expect(first).toHaveValue("01/02/2026");
     await userEvent.click(screen.getByRole("button", { name: "ENREGISTRER" }));
     expect(dialog()).toBe("Le champ « Prochain rendez-vous » indique une date qui n’existe pas : 31/02/2027.");
+    await userEvent.keyboard("{Escape}");
+    expect(second).toHaveFocus();
     await userEvent.clear(second);
     await userEvent.type(second, "28022027");
     await userEvent.click(screen.getByRole("button", { name: "ENREGISTRER" }));
@@ -249,11 +300,11 @@ describe("the form refusal", () => {
     render(
       <form onSubmit={(e) => (e.preventDefault(), submitted())}>
         <DateInput value="2025-99-77" label="Date autorisation" />
-        <button type="submit">OK</button>
+        <button type="submit">ENREGISTRER</button>
       </form>,
     );
-    expect(field().value).toBe("77/99/2025");
-    await userEvent.click(screen.getByRole("button", { name: "OK" }));
+    expect(screen.getByLabelText("Date autorisation")).toHaveValue("77/99/2025");
+    await userEvent.click(screen.getByRole("button", { name: "ENREGISTRER" }));
     expect(submitted).not.toHaveBeenCalled();
     expect(dialog()).toBe("Le champ « Date autorisation » indique une date qui n’existe pas : 77/99/2025.");
   });

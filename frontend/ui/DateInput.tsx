@@ -1,6 +1,10 @@
-import { useState, type ChangeEvent } from "react";
+import { useId, useState, type ChangeEvent } from "react";
 import { dateRefusal, displayOfIso, maskDateText, reportOfMasked } from "./dateText";
 import { useFieldRefusal } from "./fieldRefusal";
+import { fieldLabel } from "./styles";
+
+/** What the field expects: its description, or its name where no label shows (a filter). */
+const FORMAT = "Date au format JJ/MM/AAAA";
 
 export type DateInputProps = {
   /** When given, a hidden field of that name carries the ISO value for forms read by name. */
@@ -16,8 +20,14 @@ export type DateInputProps = {
   disabled?: boolean;
   /** Whether the empty field shows the "JJ/MM/AAAA" placeholder. */
   includeEmpty?: boolean;
-  /** The field's name for the person, as its label shows it: the refusal names it. */
+  /**
+   * The label shown above the field (field-label style) and tied to it: the
+   * field's name for screen readers and voice control, and in its refusals.
+   * Without one the field is named by its format.
+   */
   label?: string;
+  /** How a refusal names the field, where the label alone would not tell which date of the form it is. */
+  refusalName?: string;
 };
 
 /**
@@ -27,8 +37,9 @@ export type DateInputProps = {
  * is incomplete, names no real day, lies outside the years, or is empty in a
  * required field, the form's submission stops (the web view's own validation,
  * so the form's submit handler does not run and nothing is stored) and the
- * message dialog says why, naming the field by `label`. A form gets this by
- * giving each date field its label, and nothing else:
+ * message dialog says why, naming the field by `label` (or `refusalName`).
+ * A form gets this by giving each date field its label, which the field
+ * shows, and nothing else:
  *
  *   <DateInput name="dateNaissance" label="Date de naissance" value={...} onChange={...} {...BIRTH_YEARS} />
  *
@@ -45,8 +56,12 @@ export function DateInput({
   className = "",
   disabled,
   includeEmpty = true,
-  label = "Date",
+  label,
+  refusalName = label ?? "Date",
 }: DateInputProps) {
+  const id = useId();
+  const formatId = `${id}-format`;
+  const labelled = label !== undefined;
   const [text, setText] = useState(() => displayOfIso(value));
   // The shown text follows `value` whenever it changes, replacing what was typed.
   const [shownValue, setShownValue] = useState(value);
@@ -55,7 +70,7 @@ export function DateInput({
     setText(displayOfIso(value));
   }
 
-  const refusal = useFieldRefusal(dateRefusal(text, { label, minYear, maxYear, required }));
+  const refusal = useFieldRefusal(dateRefusal(text, { label: refusalName, minYear, maxYear, required }));
 
   const handleChange = (event: ChangeEvent<HTMLInputElement>) => {
     const masked = maskDateText(event.target.value);
@@ -66,15 +81,22 @@ export function DateInput({
 
   return (
     <div className={className}>
+      {labelled && (
+        <label htmlFor={id} className={fieldLabel}>
+          {label}
+        </label>
+      )}
       {name !== undefined && <input type="hidden" name={name} value={value ?? ""} />}
       <input
         {...refusal}
+        id={id}
         type="text"
         inputMode="numeric"
         autoComplete="off"
         maxLength={10}
         placeholder={includeEmpty ? "JJ/MM/AAAA" : undefined}
-        aria-label="Date au format JJ/MM/AAAA"
+        aria-label={labelled ? undefined : FORMAT}
+        aria-describedby={labelled ? formatId : undefined}
         pattern="[0-9]{2}/[0-9]{2}/[0-9]{4}"
         required={required}
         disabled={disabled}
@@ -82,6 +104,11 @@ export function DateInput({
         value={text}
         onChange={handleChange}
       />
+      {labelled && (
+        <span id={formatId} hidden>
+          {FORMAT}
+        </span>
+      )}
     </div>
   );
 }

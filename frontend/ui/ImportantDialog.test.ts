@@ -1,12 +1,16 @@
-import { afterEach, describe, expect, test } from "vitest";
+import { afterEach, describe, expect, onTestFinished, test, vi } from "vitest";
 import { fireEvent, getByRole, getByText } from "@testing-library/react";
+import userEvent from "@testing-library/user-event";
 import { installAlertOverride, showAlert, showConfirm } from "./ImportantDialog";
 
 const host = () => document.getElementById("important-dialog-root");
 const card = () => getByRole(document.body, "alertdialog");
 const press = (label: string) => fireEvent.click(getByText(card(), label));
 
-afterEach(() => host()?.remove());
+afterEach(() => {
+  host()?.remove();
+  document.body.replaceChildren();
+});
 
 describe("message form", () => {
   test("is created at the end of the body and shows the message as plain text", () => {
@@ -54,10 +58,9 @@ describe("message form", () => {
     expect(card()).toHaveTextContent("second");
   });
 
-  test("the backdrop and Escape do not close it", () => {
+  test("the backdrop does not close it", () => {
     showAlert("reste");
     fireEvent.click(host()!.firstElementChild!);
-    fireEvent.keyDown(document.body, { key: "Escape" });
     expect(card()).toHaveTextContent("reste");
   });
 });
@@ -113,5 +116,159 @@ describe("alert override", () => {
     expect(value === undefined ? window.alert() : window.alert(value)).toBeUndefined();
     expect(card().querySelector(".important-dialog-message")!.textContent).toBe(text);
     expect(card()).toHaveTextContent("MESSAGE IMPORTANT");
+  });
+});
+
+/**
+ * A form behind the dialog, as the screens have: a field, and a submit button
+ * whose every run raises a message. Answers the counts of runs and of keys
+ * that reached the page.
+ */
+function formBehind(message = "Nom d’utilisateur ou mot de passe incorrect.") {
+  const form = document.createElement("form");
+  const field = document.createElement("input");
+  field.name = "answer1";
+  field.value = "Antsirabe";
+  const submit = document.createElement("button");
+  submit.textContent = "ENTRER";
+  form.append(field, submit);
+  document.body.append(form);
+  const runs = vi.fn(() => showAlert(message));
+  form.addEventListener("submit", (event) => {
+    event.preventDefault();
+    runs();
+  });
+  const keysBehind = vi.fn();
+  document.addEventListener("keydown", keysBehind);
+  onTestFinished(() => document.removeEventListener("keydown", keysBehind));
+  return { field, submit, runs, keysBehind };
+}
+
+const button = (label: string) => getByText(card(), label);
+
+describe("keyboard", () => {
+  test.each([
+    ["a message", "OK", () => showAlert("Enregistré.")],
+    ["a question", "CONFIRMER", () => void showConfirm("Supprimer ?")],
+  ])("%s takes the focus to %s", (_, label, open) => {
+    const { field } = formBehind();
+    field.focus();
+    open();
+    expect(button(label)).toHaveFocus();
+  });
+
+  test("Enter on the form raises the message; the next Enter closes it once and runs nothing behind", async () => {
+    const { submit, runs, keysBehind } = formBehind();
+    submit.focus();
+    await userEvent.keyboard("{Enter}");
+    expect(runs).toHaveBeenCalledTimes(1);
+    expect(button("OK")).toHaveFocus();
+    await userEvent.keyboard("{Enter}");
+    expect(host()).toBeEmptyDOMElement();
+    expect(runs).toHaveBeenCalledTimes(1);
+    expect(submit).toHaveFocus();
+    expect(keysBehind).toHaveBeenCalledTimes(1);
+    // The dialog gone, the keys are the form's again.
+    await userEvent.keyboard("{Enter}");
+    expect(runs).toHaveBeenCalledTimes(2);
+  });
+
+  test("the Enter held down that raised the message, repeating, presses nothing in it", async () => {
+    const { submit, runs } = formBehind();
+    submit.focus();
+    await userEvent.keyboard("{Enter>4}");
+    expect(runs).toHaveBeenCalledTimes(1);
+    expect(card()).toHaveTextContent("Nom d’utilisateur ou mot de passe incorrect.");
+    await userEvent.keyboard("{/Enter}");
+    expect(card()).toBeInTheDocument();
+  });
+
+  test("letters typed while it shows change no field behind, even one given the focus behind it", async () => {
+    const { field, keysBehind } = formBehind();
+    field.focus();
+    showAlert("Compte introuvable.");
+    await userEvent.keyboard("x");
+    field.focus();
+    await userEvent.keyboard("yz");
+    expect(field).toHaveValue("Antsirabe");
+    expect(keysBehind).not.toHaveBeenCalled();
+    expect(button("OK")).toHaveFocus();
+  });
+
+  test.each([
+    ["Escape", false, "{Escape}"],
+    ["Enter", true, "{Enter}"],
+    ["Space", true, " "],
+    ["Tab then Enter", false, "{Tab}{Enter}"],
+    ["Shift+Tab then Enter", false, "{Shift>}{Tab}{/Shift}{Enter}"],
+    ["Tab twice then Enter", true, "{Tab}{Tab}{Enter}"],
+  ])("%s on a question answers %s", async (_, expected, keys) => {
+    const answer = showConfirm("Supprimer le fournisseur ?");
+    await userEvent.keyboard(keys);
+    expect(host()).toBeEmptyDOMElement();
+    await expect(answer).resolves.toBe(expected);
+  });
+
+  test("Escape closes a message", async () => {
+    showAlert("Stock insuffisant.");
+    await userEvent.keyboard("{Escape}");
+    expect(host()).toBeEmptyDOMElement();
+  });
+
+  test("Tab goes round the buttons and never leaves the dialog", async () => {
+    const { field } = formBehind();
+    field.focus();
+    void showConfirm("Restaurer ?");
+    const seen: string[] = [];
+    for (let i = 0; i < 4; i++) {
+      await userEvent.tab();
+      seen.push(document.activeElement?.textContent ?? "");
+    }
+    expect(seen).toEqual(["ANNULER", "CONFIRMER", "ANNULER", "CONFIRMER"]);
+    await userEvent.tab({ shift: true });
+    expect(button("ANNULER")).toHaveFocus();
+  });
+
+  test("messages in a row keep the focus in the dialog; the last one closed gives it back", async () => {
+    const { field } = formBehind();
+    field.focus();
+    const question = showConfirm("Supprimer ?");
+    showAlert("premier");
+    showAlert("second");
+    expect(button("OK")).toHaveFocus();
+    await userEvent.keyboard("{Enter}");
+    expect(host()).toBeEmptyDOMElement();
+    expect(field).toHaveFocus();
+    await expect(question).resolves.toBe(false);
+  });
+
+  test("a click gives the focus back too, and nothing breaks when its place has gone", async () => {
+    const { field } = formBehind();
+    field.focus();
+    showAlert("un");
+    await userEvent.click(button("OK"));
+    expect(field).toHaveFocus();
+    showAlert("deux");
+    field.remove();
+    await userEvent.click(button("OK"));
+    expect(host()).toBeEmptyDOMElement();
+  });
+
+  test("a question whose card others took off the page counts as declined, and the next dialog works", async () => {
+    const answer = showConfirm("Supprimer ?");
+    host()!.replaceChildren();
+    showAlert("suivant");
+    await expect(answer).resolves.toBe(false);
+    await userEvent.keyboard("{Enter}");
+    expect(host()).toBeEmptyDOMElement();
+  });
+
+  test("once closed, keys go to the page again", async () => {
+    const { field, keysBehind } = formBehind();
+    showAlert("x");
+    await userEvent.keyboard("{Escape}");
+    await userEvent.type(field, "!");
+    expect(field).toHaveValue("Antsirabe!");
+    expect(keysBehind).toHaveBeenCalled();
   });
 });

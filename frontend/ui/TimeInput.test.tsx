@@ -109,6 +109,8 @@ describe("TimeInput", () => {
     expect((screen.getByRole("form") as HTMLFormElement).checkValidity()).toBe(false);
     // Said in the message dialog, not in the web view's own prompt.
     expect(document.querySelector(".important-dialog-message")?.textContent).toBe(INVALID_TIME_MESSAGE);
+    await userEvent.keyboard("{Enter}");
+    expect(field()).toHaveFocus();
     await userEvent.type(field(), "1415", { initialSelectionStart: 0, initialSelectionEnd: 5 });
     expect(field().validationMessage).toBe("");
     expect((screen.getByRole("form") as HTMLFormElement).checkValidity()).toBe(true);

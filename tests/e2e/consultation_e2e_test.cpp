@@ -59,7 +59,8 @@ TEST(ConsultationE2e, TheMainRoadFromAFirstAppointmentCardEndsInTheStoredRow) {
   ASSERT_TRUE(app.wait_for("document.querySelector(" + js_string(kForm) + ")")) << page_text(app);
   EXPECT_EQ(field_value(app, in_form("[name=patientNom]"), "RAKOTO Jean"), "RAKOTO Jean");
 
-  type_into(app, in_form("input[aria-label='Date au format JJ/MM/AAAA']"), "14071990");
+  // The visible field that follows the birth date's hidden one.
+  type_into(app, in_form("input[name=dateNaissance] + input"), "14071990");
   EXPECT_EQ(field_value(app, in_form("[name=dateNaissance]"), "1990-07-14"), "1990-07-14");
   type_into(app, in_form("[name=adresse]"), "Lot II A 12 Ambohijatovo");
   type_into(app, in_form("[name=poids]"), "70,5");

@@ -20,8 +20,7 @@ const std::string main_title = "^Tessaroune Offline - Gestion Cabinet Médical e
 const std::string box_title = "^MESSAGE IMPORTANT$";
 
 std::string dialog_text(e2e::Harness& app) {
-  auto text = app.js("return document.querySelector('.important-dialog-message')?.textContent ?? '';");
-  return text ? *text : text.error();
+  return page_value(app, "document.querySelector('.important-dialog-message')?.textContent ?? ''");
 }
 
 TEST(DesktopKeys, AnImpossibleDateIsRefusedByNameAndNothingIsStored) {

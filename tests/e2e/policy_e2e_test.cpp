@@ -28,8 +28,7 @@ void record_violations(e2e::Harness& app) {
 }
 
 std::string violations(e2e::Harness& app) {
-  auto seen = app.js("return (window.__policyViolations || ['no recorder']).join('|');");
-  return seen ? *seen : seen.error();
+  return page_value(app, "(window.__policyViolations || ['no recorder']).join('|')");
 }
 
 TEST(PolicyE2e, EveryBuiltScreenWorksUnderThePolicyAndFramesAreRefused) {

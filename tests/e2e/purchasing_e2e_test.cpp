@@ -68,9 +68,11 @@ TEST(PurchasingE2e, AnOrderTypedInTheWindowAndReceivedEndsInTheStoredRow) {
   type_named(app, "nombreConditionnements", "3");
   type_named(app, "unitesParConditionnement", "10");
   type_named(app, "prixUnitaire", "250");
-  ASSERT_TRUE(app.js("document.querySelectorAll('[aria-label=\"Date au format JJ/MM/AAAA\"]')[2].focus(); return 'ok';").ok());
+  // The editor's date field, found by its label as a screen reader finds it.
+  const std::string expiry = "[...document.querySelectorAll('label')].find((l) => l.textContent === 'Date expiration').control";
+  ASSERT_TRUE(app.js(expiry + ".focus(); return 'ok';").ok());
   e2e::keys::type(GTK_WIDGET(app.window()), "31122027");
-  EXPECT_TRUE(app.wait_for("document.querySelectorAll('[aria-label=\"Date au format JJ/MM/AAAA\"]')[2].value === '31/12/2027'"));
+  EXPECT_TRUE(app.wait_for(expiry + ".value === '31/12/2027'"));
   EXPECT_TRUE(shows(app, "Quantité calculée : 30 poche(s)")) << page_text(app);
   click_button(app, "AJOUTER AU BON");
 

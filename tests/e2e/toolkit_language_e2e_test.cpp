@@ -36,8 +36,7 @@ class ToolkitLanguage : public ::testing::TestWithParam<SystemLocale> {
 };
 
 std::string validation_message(e2e::Harness& app, const std::string& field) {
-  auto text = app.js("return document.querySelector('[name=" + field + "]').validationMessage;");
-  return text ? *text : text.error();
+  return page_value(app, "document.querySelector('[name=" + field + "]').validationMessage");
 }
 
 // Waits until the window shows `text` (the validation bubble is a popover of

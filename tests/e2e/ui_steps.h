@@ -59,10 +59,13 @@ inline std::string invoke(Harness& app, const std::string& command, const std::s
   return out ? *out : "harness error: " + out.error();
 }
 
-inline std::string page_text(Harness& app) {
-  auto text = app.js("return document.body.textContent;");
+// The text of a page expression's value, else the harness's error.
+inline std::string page_value(Harness& app, const std::string& expression) {
+  auto text = app.js("return String(" + expression + ");");
   return text ? *text : text.error();
 }
+
+inline std::string page_text(Harness& app) { return page_value(app, "document.body.textContent"); }
 
 inline bool shows(Harness& app, const std::string& text, std::chrono::milliseconds timeout = 10s) {
   return app.wait_for("document.body.textContent.includes(" + js_string(text) + ")", timeout);

@@ -50,7 +50,8 @@ const form = () => screen.queryByRole("dialog", { name: FORM_TITLE });
 const inForm = () => within(form()!);
 const field = (label: string) => inForm().getByLabelText(label) as HTMLInputElement;
 const byName = (name: string) => form()!.querySelector<HTMLInputElement>(`[name="${name}"]`)!;
-const dates = () => inForm().getAllByLabelText("Date au format JJ/MM/AAAA") as HTMLInputElement[];
+/** The birth date and the next visit's date. */
+const dates = () => [field("Date de naissance"), field("Date")];
 const patientValues = () =>
   ["patientNom", "priseEnChargePar", "dateNaissance", "age", "sexe", "telephone", "adresse"].map((name) => byName(name).value);
 
@@ -313,6 +314,10 @@ describe("ORDONNANCE VIDE", () => {
     await user.click(inForm().getByRole("button", { name: "ORDONNANCE VIDE" }));
     expect(dialogText()).toBe("Veuillez saisir le nom et prénom du patient avant de générer l’ordonnance vide.");
     expect(pdf).not.toHaveBeenCalled();
+    // Enter dismisses the message and presses nothing behind it.
+    await user.keyboard("{Enter}");
+    expect(dialogText()).toBeNull();
+    expect(inForm().getByRole("button", { name: "ORDONNANCE VIDE" })).toHaveFocus();
 
     await user.type(field("Nom et prénom du patient"), " Nomeny Luc ");
     await user.type(field("Age"), "34");
@@ -330,6 +335,10 @@ describe("ORDONNANCE VIDE", () => {
       }),
     );
     expect(form()).not.toBeNull();
+    // The Enter that dismisses the message asks for no second sheet.
+    await user.keyboard("{Enter}");
+    expect(dialogText()).toBeNull();
+    expect(pdf).toHaveBeenCalledTimes(1);
   });
 
   test.each([

@@ -161,10 +161,7 @@ export function ConsultationForm(props: ConsultationFormProps) {
                   className="input-dark"
                 />
               </label>
-              <div>
-                <span className={fieldLabel}>Date de naissance</span>
-                <DateInput name="dateNaissance" label="Date de naissance" value={birthDate} onChange={changeBirthDate} {...BIRTH_YEARS} includeEmpty />
-              </div>
+              <DateInput name="dateNaissance" label="Date de naissance" value={birthDate} onChange={changeBirthDate} {...BIRTH_YEARS} includeEmpty />
               <label className="block">
                 <span className={fieldLabel}>Age</span>
                 <input
@@ -305,10 +302,15 @@ export function ConsultationForm(props: ConsultationFormProps) {
 
           <FormSection title="Prochain rendez-vous (facultatif)">
             <div className="grid grid-cols-1 gap-4 md:grid-cols-2">
-              <div>
-                <span className={fieldLabel}>Date</span>
-                <DateInput name="prochainRendezVousDate" label="Prochain rendez-vous : date" value={nextDate} onChange={setNextDate} {...PLANNING_YEARS} includeEmpty />
-              </div>
+              <DateInput
+                name="prochainRendezVousDate"
+                label="Date"
+                refusalName="Prochain rendez-vous : date"
+                value={nextDate}
+                onChange={setNextDate}
+                {...PLANNING_YEARS}
+                includeEmpty
+              />
               <label className="block">
                 <span className={fieldLabel}>Heure</span>
                 <TimeInput name="prochainRendezVousHeure" value={nextTime} onChange={setNextTime} />

@@ -106,6 +106,7 @@ describe("GivenMedicationEditor", () => {
     await add(user, "amox", "1");
     expect(dialogText()).toBe("Stock insuffisant pour Amoxicilline 500 mg. Stock disponible : 10 gélule.");
     expect(current).toHaveLength(2);
+    await user.keyboard("{Enter}");
 
     await user.click(within(screen.getAllByRole("row")[2]!).getByRole("button", { name: "Supprimer" }));
     expect(rows().map((r) => r[1])).toEqual(["6 gélule"]);
