@@ -56,12 +56,12 @@ describe("a write", () => {
     expect(plainOf(written).medications.map((medication) => medication.id)).toEqual(["med1", "med2"]);
   });
 
-  it("reads a new medication until the read rules change nothing more", () => {
+  it("reads a new medication as a read of its saved text, its default category as its type", () => {
     const held = holdStored({}, undefined);
     const db = answerOf(held);
     db.medications = [{ id: "m9", nom: "Zinc" } as never];
     const [medication] = plainOf(heldAfterWrite(db, held)).medications;
-    // Its default category, and the type a second read takes from it.
+    // Its default category, and that category as its type: a read of the saved text changes nothing.
     expect(medication).toMatchObject({ categorie: "Général", typeMedicament: "Général" });
   });
 });

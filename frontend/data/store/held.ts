@@ -99,24 +99,6 @@ function admit(key: CollectionKey, record: object): object {
 const readRecord = (key: CollectionKey, raw: unknown, lists: ReadWith): object => admit(key, RULES[key].read(raw, lists));
 
 /**
- * A record as a read of its saved text gives it: the read rules applied until
- * they change nothing more. A medication stored without any category reads
- * its default category first, and takes it as its type at the next read.
- */
-function settledRecord(key: CollectionKey, raw: unknown, lists: ReadWith): object {
-  let record = RULES[key].read(raw, lists);
-  let text = JSON.stringify(record);
-  for (let pass = 0; pass < 3; pass++) {
-    const again = RULES[key].read(JSON.parse(text), lists);
-    const againText = JSON.stringify(again);
-    if (againText === text) break;
-    record = again;
-    text = againText;
-  }
-  return admit(key, record);
-}
-
-/**
  * The records in the collection's order: already so (as stored by this
  * version) or stably sorted. When the records from `ordered` on are known to
  * be in order, only the pairs before them are compared.
@@ -156,8 +138,7 @@ interface Stored {
 /**
  * One collection: read records, or the stored ones still to read. A list not
  * read yet is saved as it was stored: a read of that text gives the records
- * the list would give (medications excepted, see settledRecord), so a
- * collection nobody needs is never read at all. A list may be read a slice
+ * the list would give, so a collection nobody needs is never read at all. A list may be read a slice
  * at a time; until its last record is read it is saved as stored.
  */
 export class HeldList {
@@ -200,7 +181,7 @@ export class HeldList {
 
   /** The stored records while the list is not read, as a save sends them. */
   get unread(): readonly unknown[] | undefined {
-    return this.key === "medications" ? undefined : this.stored?.raw;
+    return this.stored?.raw;
   }
 
   /**
@@ -212,13 +193,11 @@ export class HeldList {
     const stored = this.stored;
     if (!stored) return true;
     const { raw, lists, read } = stored;
-    // Medications are few, and the one rule that can read a saved record anew.
-    const readOne = this.key === "medications" ? settledRecord : readRecord;
     // Records put first by writes before the list was read are read already.
     const made = READ_RECORDS[this.key];
     while (read.length < raw.length) {
       const record = raw[read.length];
-      read.push(made.has(record as object) ? (record as object) : readOne(this.key, record, lists));
+      read.push(made.has(record as object) ? (record as object) : readRecord(this.key, record, lists));
       // The clock is read every 32 records: a record costs a few microseconds.
       if ((read.length & 31) === 0 && read.length < raw.length && now() >= deadline) return false;
     }
@@ -435,7 +414,7 @@ export function heldAfterWrite(db: ClinicDatabase, current: HeldDatabase): HeldD
 function writtenRecord(key: CollectionKey, record: unknown, context: ReadWith): object {
   return typeof record === "object" && record !== null && READ_RECORDS[key].has(record)
     ? record
-    : settledRecord(key, jsonCopy(record), context);
+    : readRecord(key, jsonCopy(record), context);
 }
 
 function writtenList(key: CollectionKey, records: readonly unknown[], context: ReadWith): HeldList {

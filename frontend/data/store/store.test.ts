@@ -711,12 +711,12 @@ function statefulHostWithRestore(restore: () => unknown) {
 }
 
 describe("settings", () => {
-  it("answers the settings as stored; the next read fills in the defaults", async () => {
+  it("answers the settings as stored; the next read keeps a cleared text empty and fills in only the keys left out", async () => {
     const saved = await ClinicApi.saveSettings({ cabinetNom: "", responsable: "Dr. R", email: "", logo: undefined, extra: 1 } as never);
     expect(saved).toEqual({ cabinetNom: "", responsable: "Dr. R", email: "", autorisationNumero: "", autorisationDate: "", logo: "" });
     expect(JSON.parse(localStorage.getItem("tessaroune_settings_v2")!)).toEqual(saved);
     const read = await ClinicApi.getSettings();
-    expect(read).toMatchObject({ cabinetNom: "CLINIQUE BRENOVA+", responsable: "Dr. R", email: "" });
+    expect(read).toMatchObject({ cabinetNom: "", responsable: "Dr. R", email: "", telephone: "034 00 000 00", adresse: "Antananarivo, Madagascar" });
   });
 });
 
