@@ -25,15 +25,13 @@ export function newId(): string {
 
 /**
  * The record under an id that `taken` does not hold yet, which it then
- * holds: the record itself, or a copy under a new id when its id is taken.
+ * holds: the record itself, or a copy whose id is its own followed by "-2"
+ * (or "-3", and so on) when its id is taken. The new id follows from the
+ * order of the records, so every read of the same list gives the same one.
  */
 export function withOwnId<T extends { id: string }>(record: T, taken: Set<string>): T {
   let own = record;
-  if (taken.has(record.id)) {
-    let id = newId();
-    while (taken.has(id) || id === "") id = newId();
-    own = { ...record, id };
-  }
+  for (let repeat = 2; taken.has(own.id); repeat++) own = { ...record, id: `${record.id}-${repeat}` };
   taken.add(own.id);
   return own;
 }

@@ -22,7 +22,7 @@ import {
   normalizeStockMovement,
   normalizeSupplier,
 } from "../document/normalizers";
-import { ageFromBirthDate } from "../document/rules";
+import { ageFromBirthDate, withOwnId } from "../document/rules";
 import { asRecord, compareText, deepFreeze, isJsonObject, jsonCopy, listOf, setOwn } from "../document/values";
 import { now } from "./slices";
 
@@ -99,6 +99,21 @@ function admit(key: CollectionKey, record: object): object {
 const readRecord = (key: CollectionKey, raw: unknown, lists: ReadWith): object => admit(key, RULES[key].read(raw, lists));
 
 /**
+ * The record under an id of its own in its list, which `taken` holds from
+ * then on: a record whose id a record before it holds (a foreign or hand-made
+ * document) is read under a new id, so that what the user picks by id, to
+ * tick, delete or stock, is the one record picked. The new id follows from
+ * the list's order, so every read of the same list gives it (browser storage
+ * is read anew by every operation), and the next save stores it.
+ */
+function ownRecord(key: CollectionKey, record: object, taken: Set<string>): object {
+  const own = withOwnId(record as { id: string }, taken);
+  return own === record ? record : admit(key, own);
+}
+
+const idsOf = (records: readonly object[]): Set<string> => new Set(records.map((record) => (record as { id: string }).id));
+
+/**
  * The records in the collection's order: already so (as stored by this
  * version) or stably sorted. When the records from `ordered` on are known to
  * be in order, only the pairs before them are compared.
@@ -133,6 +148,8 @@ interface Stored {
   readonly raw: unknown[];
   readonly lists: ReadWith;
   readonly read: object[];
+  /** The ids of the records read so far. */
+  readonly taken: Set<string>;
 }
 
 /**
@@ -149,7 +166,7 @@ export class HeldList {
   ) {}
 
   static stored(key: CollectionKey, raw: unknown[], lists: ReadWith, read: object[] = []): HeldList {
-    return new HeldList(key, undefined, { raw, lists, read });
+    return new HeldList(key, undefined, { raw, lists, read, taken: idsOf(read) });
   }
 
   static read(key: CollectionKey, records: readonly object[]): HeldList {
@@ -192,12 +209,13 @@ export class HeldList {
   readUntil(deadline: number): boolean {
     const stored = this.stored;
     if (!stored) return true;
-    const { raw, lists, read } = stored;
+    const { raw, lists, read, taken } = stored;
     // Records put first by writes before the list was read are read already.
     const made = READ_RECORDS[this.key];
     while (read.length < raw.length) {
       const record = raw[read.length];
-      read.push(made.has(record as object) ? (record as object) : readRecord(this.key, record, lists));
+      const got = made.has(record as object) ? (record as object) : readRecord(this.key, record, lists);
+      read.push(ownRecord(this.key, got, taken));
       // The clock is read every 32 records: a record costs a few microseconds.
       if ((read.length & 31) === 0 && read.length < raw.length && now() >= deadline) return false;
     }
@@ -418,7 +436,9 @@ function writtenRecord(key: CollectionKey, record: unknown, context: ReadWith): 
 }
 
 function writtenList(key: CollectionKey, records: readonly unknown[], context: ReadWith): HeldList {
-  return HeldList.read(key, inReadOrder(key, records.map((record) => writtenRecord(key, record, context))));
+  const taken = new Set<string>();
+  const own = records.map((record) => ownRecord(key, writtenRecord(key, record, context), taken));
+  return HeldList.read(key, inReadOrder(key, own));
 }
 
 /** The held database as one plain value, each list in its held form: what a save sends. */
