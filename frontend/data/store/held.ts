@@ -9,7 +9,7 @@
 // them are frozen, so a caller that changes one in place gets a TypeError
 // instead of changing the held document behind the store's back.
 import { copySampleMedications, defaultSettings } from "../document/defaults";
-import type { Appointment, ClinicDatabase, ClinicSettings, Patient, Supplier } from "../document/model";
+import { COLLECTION_KEYS, type Appointment, type ClinicDatabase, type ClinicSettings, type CollectionKey, type Patient, type Supplier } from "../document/model";
 import {
   normalizeAppointment,
   normalizeConsultation,
@@ -26,18 +26,7 @@ import { ageFromBirthDate, withOwnId } from "../document/rules";
 import { asRecord, compareText, deepFreeze, isJsonObject, jsonCopy, listOf, setOwn } from "../document/values";
 import { now } from "./slices";
 
-export const COLLECTION_KEYS = [
-  "patients",
-  "appointments",
-  "consultations",
-  "medications",
-  "suppliers",
-  "purchaseOrders",
-  "stockMovements",
-  "invoices",
-  "payments",
-] as const;
-export type CollectionKey = (typeof COLLECTION_KEYS)[number];
+export { COLLECTION_KEYS, type CollectionKey };
 
 const KNOWN_KEYS: ReadonlySet<string> = new Set(["settings", ...COLLECTION_KEYS]);
 
