@@ -162,3 +162,20 @@ test("Enter in the line editor submits the whole order; the page's own checks st
   expect((await stored(page)).purchaseOrders[0]!.items).toEqual([expect.objectContaining({ nom: "Gants", prixUnitaire: 12.5, total: 12.5 })]);
   await context.close();
 });
+
+test("an order of 20,000 lines shows its first lines at once and the next ones as the view nears them", async () => {
+  const items = Array.from({ length: 20_000 }, (_, i) => ({ id: `l${i}`, nom: `Ligne ${i + 1}`, quantiteUnites: 2, prixUnitaire: 5 }));
+  const { context, page } = await openSignedIn(browser(), "/purchase-orders", {
+    suppliers: [SUPPLIER],
+    purchaseOrders: [{ id: "long", fournisseurId: SUPPLIER.id, date: "2025-03-01", items }],
+  });
+  const rows = orderCards(page).locator("tbody tr");
+  await page.getByText("Ligne 1", { exact: true }).waitFor();
+  const first = await rows.count();
+  expect(first).toBeLessThan(200);
+  await rows.last().scrollIntoViewIfNeeded();
+  await expect.poll(() => rows.count()).toBeGreaterThan(first);
+  await page.screenshot({ path: "build/renders/long-order.png" });
+  expect(await page.getByText("Total bon : 200.000 Ar").count()).toBe(1);
+  await context.close();
+});
