@@ -1,6 +1,6 @@
 import { expect, test } from "vitest";
 import type { Page } from "playwright-core";
-import { DB_KEY, sharedBrowser, openSignedIn } from "./browser";
+import { DB_KEY, expectDrawnAsTheViewNears, sharedBrowser, openSignedIn } from "./browser";
 
 const browser = sharedBrowser();
 
@@ -155,10 +155,7 @@ test("a consultation of 50,000 given lines shows its detail at once, the next li
   });
   const given = page.locator("section", { hasText: "Médicaments donnés au patient" }).locator("li");
   await page.getByText("Ligne 1", { exact: true }).waitFor();
-  const first = await given.count();
-  expect(first).toBeLessThan(200);
-  await given.last().scrollIntoViewIfNeeded();
-  await expect.poll(() => given.count()).toBeGreaterThan(first);
+  await expectDrawnAsTheViewNears(given);
   await page.screenshot({ path: "build/renders/long-consultation.png" });
   await context.close();
 });

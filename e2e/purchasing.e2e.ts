@@ -1,7 +1,7 @@
 import { expect, test } from "vitest";
 import type { Page } from "playwright-core";
 import { AMOXICILLIN } from "../frontend/screens/purchasing.testkit";
-import { DB_KEY, sharedBrowser, openSignedIn } from "./browser";
+import { DB_KEY, expectDrawnAsTheViewNears, sharedBrowser, openSignedIn } from "./browser";
 
 const browser = sharedBrowser();
 
@@ -171,10 +171,7 @@ test("an order of 20,000 lines shows its first lines at once and the next ones a
   });
   const rows = orderCards(page).locator("tbody tr");
   await page.getByText("Ligne 1", { exact: true }).waitFor();
-  const first = await rows.count();
-  expect(first).toBeLessThan(200);
-  await rows.last().scrollIntoViewIfNeeded();
-  await expect.poll(() => rows.count()).toBeGreaterThan(first);
+  await expectDrawnAsTheViewNears(rows);
   await page.screenshot({ path: "build/renders/long-order.png" });
   expect(await page.getByText("Total bon : 200.000 Ar").count()).toBe(1);
   await context.close();

@@ -5,21 +5,7 @@
 // the rules once read differently the second time.
 import fc from "fast-check";
 import { afterAll, beforeAll, describe, expect, it, vi } from "vitest";
-import {
-  normalizeAppointment,
-  normalizeConsultation,
-  normalizeGivenMedication,
-  normalizeInvoice,
-  normalizeMedication,
-  normalizePatient,
-  normalizePaymentEntry,
-  normalizePaymentRecord,
-  normalizePurchaseOrder,
-  normalizePurchaseOrderLine,
-  normalizeSettings,
-  normalizeStockMovement,
-  normalizeSupplier,
-} from "./normalizers";
+import * as rules from "./normalizers";
 import { jsonCopy } from "./values";
 
 // Ages and today's date fill-ins are of one day for the whole run.
@@ -29,23 +15,23 @@ beforeAll(() => {
 });
 afterAll(() => vi.useRealTimers());
 
-const patients = [normalizePatient({ id: "12", nom: "Rabe", prenom: "Soa" })];
-const suppliers = [normalizeSupplier({ id: "12", nom: "Pharma Sud" })];
+const patients = [rules.normalizePatient({ id: "12", nom: "Rabe", prenom: "Soa" })];
+const suppliers = [rules.normalizeSupplier({ id: "12", nom: "Pharma Sud" })];
 
 const RULES: [string, (value: unknown) => unknown][] = [
-  ["patient", normalizePatient],
-  ["appointment", (value) => normalizeAppointment(value, patients)],
-  ["consultation", (value) => normalizeConsultation(value, patients)],
-  ["given medication", normalizeGivenMedication],
-  ["medication", normalizeMedication],
-  ["supplier", normalizeSupplier],
-  ["order line", normalizePurchaseOrderLine],
-  ["order", (value) => normalizePurchaseOrder(value, suppliers)],
-  ["movement", normalizeStockMovement],
-  ["invoice", normalizeInvoice],
-  ["payment entry", normalizePaymentEntry],
-  ["payment record", normalizePaymentRecord],
-  ["settings", normalizeSettings],
+  ["patient", rules.normalizePatient],
+  ["appointment", (value) => rules.normalizeAppointment(value, patients)],
+  ["consultation", (value) => rules.normalizeConsultation(value, patients)],
+  ["given medication", rules.normalizeGivenMedication],
+  ["medication", rules.normalizeMedication],
+  ["supplier", rules.normalizeSupplier],
+  ["order line", rules.normalizePurchaseOrderLine],
+  ["order", (value) => rules.normalizePurchaseOrder(value, suppliers)],
+  ["movement", rules.normalizeStockMovement],
+  ["invoice", rules.normalizeInvoice],
+  ["payment entry", rules.normalizePaymentEntry],
+  ["payment record", rules.normalizePaymentRecord],
+  ["settings", rules.normalizeSettings],
 ];
 
 const rule = (name: string) => RULES.find(([ruleName]) => ruleName === name)![1];
