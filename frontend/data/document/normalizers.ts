@@ -59,7 +59,8 @@ import {
 } from "./values";
 
 // Fill-ins are drawn only when needed: a read of a large document must not pay
-// for ids, dates or name look-ups that the stored records already hold.
+// for ids, dates or name look-ups (a search of the patients) that the stored
+// records already hold.
 const idOf = (raw: JsonObject): string => firstText(raw.id) || newId();
 
 /** The first stored date, as text; none: today. */
@@ -117,7 +118,8 @@ export function normalizeAppointment(value: unknown, patients: readonly Patient[
   const appointment = { id: idOf(raw) } as Appointment;
   const patientId = optionalText(raw.patientId);
   setOptional(appointment, "patientId", patientId);
-  appointment.patientNom = firstFilled(raw.patientNom, patientNameById(patientId, patients), raw.patient) || NO_PATIENT_NAME;
+  appointment.patientNom =
+    firstFilled(raw.patientNom) || patientNameById(patientId, patients) || firstFilled(raw.patient) || NO_PATIENT_NAME;
   appointment.date = dateOr(raw.date);
   appointment.heure = textOr(raw.heure, DEFAULT_TIME);
   appointment.type = appointmentTypeOf(raw);
@@ -158,7 +160,7 @@ export function normalizeConsultation(value: unknown, patients: readonly Patient
   const fields: JsonObject = {
     id: idOf(raw),
     patientId,
-    patientNom: firstFilled(raw.patientNom, patientNameById(patientId, patients)) || NO_PATIENT_NAME,
+    patientNom: firstFilled(raw.patientNom) || patientNameById(patientId, patients) || NO_PATIENT_NAME,
     appointmentId: optionalText(raw.appointmentId),
     date: dateOr(raw.date),
     age: ageOf(dateNaissance, raw.age),

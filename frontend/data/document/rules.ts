@@ -42,6 +42,8 @@ export function withOwnId<T extends { id: string }>(record: T, taken: Set<string
  * chosen by id is the one record the user chose.
  */
 export function withOwnIds<T extends { id: string }>(records: T[]): T[] {
+  // Most records hold one line or none: no set to build.
+  if (records.length < 2) return records;
   const taken = new Set<string>();
   return records.map((record) => withOwnId(record, taken));
 }
