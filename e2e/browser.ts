@@ -1,5 +1,5 @@
-import type { Browser, BrowserContext, Page } from "playwright-core";
-import { afterAll, beforeAll, inject } from "vitest";
+import type { Browser, BrowserContext, Locator, Page } from "playwright-core";
+import { afterAll, beforeAll, expect, inject } from "vitest";
 import { launchChromium } from "./chromium";
 
 export { launchChromium };
@@ -60,6 +60,15 @@ export function sharedBrowser(): () => Browser {
     await browser?.close();
   });
   return () => browser!;
+}
+
+/** A long list draws a few of its items first, and more once the last one drawn is scrolled into view. */
+export async function expectDrawnAsTheViewNears(items: Locator): Promise<void> {
+  const first = await items.count();
+  expect(first).toBeGreaterThan(0);
+  expect(first).toBeLessThan(200);
+  await items.last().scrollIntoViewIfNeeded();
+  await expect.poll(() => items.count()).toBeGreaterThan(first);
 }
 
 /** What the content security policy has refused in the page so far. */

@@ -1,6 +1,6 @@
 import { expect, test } from "vitest";
 import type { Page } from "playwright-core";
-import { DB_KEY, sharedBrowser, openSignedIn } from "./browser";
+import { DB_KEY, expectDrawnAsTheViewNears, sharedBrowser, openSignedIn } from "./browser";
 
 const browser = sharedBrowser();
 
@@ -144,5 +144,18 @@ test("a stock line the stored stock refuses keeps the form open with everything 
   expect(db.consultations).toEqual([]);
   expect(db.appointments.map((a: Stored) => a.id)).toEqual(["rdv1"]);
   expect(db.payments ?? []).toEqual([]);
+  await context.close();
+});
+
+test("a consultation of 50,000 given lines shows its detail at once, the next lines as the view nears them", async () => {
+  const lines = Array.from({ length: 50_000 }, (_, i) => ({ id: `g${i}`, medicationId: "amox", nom: `Ligne ${i + 1}`, quantite: 1, uniteVente: "gélule" }));
+  const { context, page } = await openSignedIn(browser(), "/consultations", {
+    ...DB,
+    consultations: [{ id: "c1", patientNom: "Rabe Soa", date: "2025-03-01", medicamentsDonnes: lines }],
+  });
+  const given = page.locator("section", { hasText: "Médicaments donnés au patient" }).locator("li");
+  await page.getByText("Ligne 1", { exact: true }).waitFor();
+  await expectDrawnAsTheViewNears(given);
+  await page.screenshot({ path: "build/renders/long-consultation.png" });
   await context.close();
 });

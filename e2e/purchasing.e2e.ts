@@ -1,7 +1,7 @@
 import { expect, test } from "vitest";
 import type { Page } from "playwright-core";
 import { AMOXICILLIN } from "../frontend/screens/purchasing.testkit";
-import { DB_KEY, sharedBrowser, openSignedIn } from "./browser";
+import { DB_KEY, expectDrawnAsTheViewNears, sharedBrowser, openSignedIn } from "./browser";
 
 const browser = sharedBrowser();
 
@@ -180,5 +180,19 @@ test("the order form's three dates are told apart: Chromium names each by its la
   await page.getByText("Livraison prévue", { exact: true }).click();
   // The focused field is the visible one, just after the hidden field that carries the ISO date.
   expect(await page.evaluate(() => document.activeElement?.previousElementSibling?.getAttribute("name"))).toBe("dateLivraisonPrevue");
+  await context.close();
+});
+
+test("an order of 20,000 lines shows its first lines at once and the next ones as the view nears them", async () => {
+  const items = Array.from({ length: 20_000 }, (_, i) => ({ id: `l${i}`, nom: `Ligne ${i + 1}`, quantiteUnites: 2, prixUnitaire: 5 }));
+  const { context, page } = await openSignedIn(browser(), "/purchase-orders", {
+    suppliers: [SUPPLIER],
+    purchaseOrders: [{ id: "long", fournisseurId: SUPPLIER.id, date: "2025-03-01", items }],
+  });
+  const rows = orderCards(page).locator("tbody tr");
+  await page.getByText("Ligne 1", { exact: true }).waitFor();
+  await expectDrawnAsTheViewNears(rows);
+  await page.screenshot({ path: "build/renders/long-order.png" });
+  expect(await page.getByText("Total bon : 200.000 Ar").count()).toBe(1);
   await context.close();
 });

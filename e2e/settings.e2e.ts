@@ -68,6 +68,20 @@ test("a practice name of blanks passes the required check and is saved unchanged
   await context.close();
 });
 
+test("an address and specialities saved empty show empty when the screen is shown again, not the sample practice's", async () => {
+  const { context, page } = await signedInAt("/settings");
+  await expect.poll(() => page.getByLabel("Adresse complète").inputValue()).toBe("Antananarivo, Madagascar");
+  await page.getByLabel("Adresse complète").fill("");
+  await page.getByLabel("Spécialités / services").fill("");
+  await page.getByRole("button", { name: "ENREGISTRER" }).click();
+  await expect.poll(() => banner(page).textContent()).toBe("Paramètres enregistrés avec succès.");
+  await page.reload();
+  await expect.poll(() => nameField(page).inputValue()).toBe("CLINIQUE BRENOVA+");
+  expect(await page.getByLabel("Adresse complète").inputValue()).toBe("");
+  expect(await page.getByLabel("Spécialités / services").inputValue()).toBe("");
+  await context.close();
+});
+
 test("the browser backup downloads the document as tessaroune_sauvegarde_<UTC date>.json", async () => {
   const { context, page } = await signedInAt("/settings");
   const fileNameNow = () => `tessaroune_sauvegarde_${new Date().toISOString().slice(0, 10)}.json`;

@@ -63,13 +63,12 @@ describe("practice identity", () => {
     expect(screen.getByText("Application 100% offline")).toBeInTheDocument();
   });
 
-  test("without a logo shows the accent tile; a cleared name shows the default", async () => {
+  test("without a logo shows the accent tile; a cleared name stays empty", async () => {
     storeSettings({ cabinetNom: "" });
     const read = vi.spyOn(ClinicApi, "getSettings");
     renderLayout();
     await waitFor(() => expect(read).toHaveBeenCalled());
-    await act(async () => {});
-    expect(sidebarName()).toHaveTextContent("CLINIQUE BRENOVA+");
+    await waitFor(() => expect(sidebarName()).toHaveTextContent(/^$/));
     expect(screen.queryByAltText("Logo")).toBeNull();
   });
 

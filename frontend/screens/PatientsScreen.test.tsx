@@ -193,6 +193,17 @@ describe("deletion", () => {
     expect(deleteButton()).toBeNull();
   });
 
+  test("of two patients stored under one id, ticks and deletes only the one ticked", async () => {
+    const { user } = await shown([LUC, { ...ZO, id: LUC.id }]);
+    await user.click(tick("Zo"));
+    expect(tick("Nomeny Luc")).not.toBeChecked();
+    await user.click(deleteButton()!);
+    expect(dialogText()).toBe("Supprimer 1 patient(s) sélectionné(s) ?");
+    await user.click(screen.getByRole("button", { name: "CONFIRMER" }));
+    await waitFor(() => expect(names()).toEqual(["Nomeny Luc"]));
+    expect(stored().patients.map((p) => [p.id, p.nom])).toEqual([[LUC.id, "Nomeny"]]);
+  });
+
   test.each([
     [new Error("Le stockage du navigateur est plein."), "Le stockage du navigateur est plein."],
     ["refus de l'hôte", "Suppression impossible."],

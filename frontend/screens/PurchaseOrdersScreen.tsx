@@ -122,6 +122,7 @@ type CardProps = { order: PurchaseOrder; onAction: (action: CardAction, order: P
 // Memoised: a keystroke that keeps a card keeps its drawing.
 const OrderCard = memo(function OrderCard({ order, onAction }: CardProps) {
   const open = order.statut !== "Reçu" && order.statut !== "Annulé";
+  const [lines, linesEnd] = useGrowingList(order.items, order);
   return (
     <article className="rounded-xl border border-line bg-field p-4 shadow-lg">
       <div className="flex flex-wrap items-start justify-between gap-3">
@@ -171,7 +172,7 @@ const OrderCard = memo(function OrderCard({ order, onAction }: CardProps) {
             </tr>
           </thead>
           <tbody className="divide-y divide-line">
-            {order.items.map((line) => (
+            {lines.map((line) => (
               <tr key={line.id}>
                 <td className={cell}>
                   <div className="font-bold text-white">{line.nom}</div>
@@ -190,6 +191,8 @@ const OrderCard = memo(function OrderCard({ order, onAction }: CardProps) {
           </tbody>
         </table>
       </div>
+      {/* Outside the table's box, which scrolls sideways: the next lines come as the page's view nears it. */}
+      <div ref={linesEnd} aria-hidden="true" />
       <div className="mt-3 text-right font-bold text-white">Total bon : {formatAriary(order.total)}</div>
     </article>
   );

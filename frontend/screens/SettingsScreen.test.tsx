@@ -1,5 +1,5 @@
 import { afterEach, describe, expect, test, vi } from "vitest";
-import { act, fireEvent, render, screen, waitFor } from "@testing-library/react";
+import { act, cleanup, fireEvent, render, screen, waitFor } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { ClinicApi } from "../data/clinicApi";
 import { defaultSettings } from "../data/document/defaults";
@@ -87,6 +87,20 @@ describe("the practice form", () => {
     });
     // The copy stays as typed: nothing is read back.
     expect(field("Adresse complète")).toHaveValue("");
+  });
+
+  test("shown again, shows the address and specialities saved empty as empty, not the sample practice's", async () => {
+    seed();
+    const user = await shown();
+    await user.clear(field("Adresse complète"));
+    await user.clear(field("Spécialités / services"));
+    await user.click(screen.getByRole("button", { name: "ENREGISTRER" }));
+    await waitFor(() => expect(banner()).toBe("Paramètres enregistrés avec succès."));
+
+    cleanup();
+    await shown();
+    expect(field("Adresse complète")).toHaveValue("");
+    expect(field("Spécialités / services")).toHaveValue("");
   });
 
   test.each([

@@ -144,6 +144,14 @@ std::string nested_deep() {
          R"("answer1Hash":"x","question2":"q2","answer2Hash":"x","createdAt":"2024-01-01"}],"session":"u9"})";
 }
 
+// A signed-in practice whose patients another program stored as an object of
+// records by id: read as an empty list, they would be saved over.
+std::string patients_by_id() {
+  return R"({"db":{"patients":{"p1":{"id":"p1","nom":"Rakoto","prenom":"Jean"},"p2":{"id":"p2","nom":"Rabe"}}},)"
+         R"("users":[{"id":"u9","nomComplet":"Dr Hery Vola","username":"hery","passwordHash":"x","question1":"q1",)"
+         R"("answer1Hash":"x","question2":"q2","answer2Hash":"x","createdAt":"2024-01-01"}],"session":"u9"})";
+}
+
 class UnreadableStoredText : public ::testing::TestWithParam<UnreadableText> {};
 
 TEST_P(UnreadableStoredText, IsKeptAndCopiedBeforeThePageStartsAfresh) {
@@ -183,7 +191,9 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(UnreadableText{"ASaveCutShort", R"({"db":{"patients":[{"id":"p1","nom":"Rako)",
                                      "ce n’est pas un texte JSON complet"},
                       UnreadableText{"AKeyNested100000LevelsDeepBesideAnAccount", nested_deep(),
-                                     "ses valeurs sont imbriquées sur plus de 512 niveaux"}),
+                                     "ses valeurs sont imbriquées sur plus de 512 niveaux"},
+                      UnreadableText{"PatientsStoredAsAnObjectOfRecords", patients_by_id(),
+                                     "sa collection « patients » n’est pas une liste"}),
     [](const ::testing::TestParamInfo<UnreadableText>& info) { return std::string(info.param.name); });
 
 struct NestedBackup {

@@ -268,6 +268,20 @@ export interface UserAccount {
   createdAt: string;
 }
 
+/** The keys of the nine collections, in stored order. */
+export const COLLECTION_KEYS = [
+  "patients",
+  "appointments",
+  "consultations",
+  "medications",
+  "suppliers",
+  "purchaseOrders",
+  "stockMovements",
+  "invoices",
+  "payments",
+] as const;
+export type CollectionKey = (typeof COLLECTION_KEYS)[number];
+
 /** The settings and the nine collections, in stored order. */
 export interface ClinicDatabase {
   settings: ClinicSettings;

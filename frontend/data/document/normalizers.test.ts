@@ -45,7 +45,6 @@ describe("the missing-value rule", () => {
       categorie: "Général",
       unitesParConditionnement: 1,
     });
-    expect(normalizeSettings({ cabinetNom: value, email: value }).cabinetNom).toBe("CLINIQUE BRENOVA+");
   });
 
   // ...but fields that test only absent-or-null keep a stored 0 (or "").
@@ -72,8 +71,9 @@ describe("stored objects that have no text", () => {
   it.each([['{"toString":1}'], ['{"valueOf":{},"toString":"x"}'], ['["a",{"toString":null}]']])("%s reads as no text and no number", (json) => {
     const junk = JSON.parse(json) as unknown;
     expect(normalizePatient({ ...ID, nom: junk, telephone: junk, age: junk })).toMatchObject({ nom: "", telephone: "", age: 0 });
+    // A name of no text is missing: the default, as a read of the saved "" would give.
     expect(normalizeMedication({ ...ID, nom: junk, stock: junk, unitesParConditionnement: junk })).toMatchObject({
-      nom: "",
+      nom: "Médicament",
       stock: 0,
       unitesParConditionnement: 1,
     });
@@ -87,13 +87,20 @@ describe("stored objects that have no text", () => {
 });
 
 describe("settings", () => {
-  it("reads the 11 keys in order, defaults for missing values, extras dropped", () => {
-    const settings = normalizeSettings({ extra: 1, logo: "data:x", email: "", cabinetNom: "", nif: 42 });
+  it("reads the 11 keys in order, the sample practice's values for keys absent or null, extras dropped", () => {
+    const settings = normalizeSettings({ extra: 1, logo: "data:x", email: "", telephone: null, cabinetNom: "Cabinet Ivandry", nif: 42 });
     expect(Object.keys(settings)).toEqual([
       "cabinetNom", "responsable", "telephone", "adresse", "email", "nif", "stat",
       "autorisationNumero", "autorisationDate", "specialites", "logo",
     ]);
-    expect(settings).toMatchObject({ cabinetNom: "CLINIQUE BRENOVA+", email: "", nif: "42", logo: "data:x" });
+    expect(settings).toMatchObject({
+      cabinetNom: "Cabinet Ivandry", responsable: "Dr. Quenvaro", telephone: "034 00 000 00", email: "", nif: "42", logo: "data:x",
+    });
+  });
+
+  it("keeps a text the user cleared empty: the sample's address is never printed as the practice's", () => {
+    const cleared = { cabinetNom: "", responsable: "", telephone: "", adresse: "", specialites: "", email: "" };
+    expect(normalizeSettings(cleared)).toMatchObject(cleared);
   });
 });
 
@@ -256,7 +263,7 @@ describe("medication", () => {
 
   it("writes keys in order, optional ones only when present", () => {
     expect(Object.keys(normalizeMedication({ lastStockUpdate: "2024-01-01", extra: 1 }))).toEqual([
-      "id", "nom", "categorie", "stock", "uniteStock", "uniteVente", "unitesParConditionnement",
+      "id", "nom", "categorie", "typeMedicament", "stock", "uniteStock", "uniteVente", "unitesParConditionnement",
       "prixAchat", "prixVente", "dateExpiration", "lastStockUpdate",
     ]);
   });

@@ -2,6 +2,12 @@
 // included) into a complete record, building its keys in stored order. They
 // are pure and total: any JSON value goes in, a well-formed record comes out.
 // Older field names are read here and nowhere else.
+//
+// What a rule answers, written and read again, reads as the same record: a
+// value a rule replaces (missing, blank where the rule trims, of no text or no
+// number) is replaced the same way whatever form it was stored in, and where
+// a rule takes the first of a field and its older name, it passes over what
+// it would replace. Every number answered is within MAX_NUMBER.
 import { defaultSettings } from "./defaults";
 import type {
   Appointment,
@@ -21,40 +27,54 @@ import type {
   StockMovement,
   Supplier,
 } from "./model";
-import { ageFromBirthDate, computeBmi, newId, normalizePlannedDates, patientNameById, paymentStatus, todayIso } from "./rules";
+import {
+  ageFromBirthDate,
+  computeBmi,
+  newId,
+  normalizePlannedDates,
+  patientNameById,
+  paymentStatus,
+  todayIso,
+  withOwnIds,
+} from "./rules";
 import { DEFAULT_CATEGORY, DEFAULT_MEDICATION_NAME, DEFAULT_ORDER_PACKAGE, DEFAULT_TIME, DEFAULT_UNIT, MOVEMENT_SOURCE, NO_PATIENT_NAME } from "./texts";
 import {
   asRecord,
   asText,
+  boundedOr,
+  firstFilled,
+  firstNumber,
   firstPresent,
+  firstText,
   isJsonObject,
-  isMissing,
   listOf,
   numberOr,
   numberUnlessNull,
   setOptional,
   setOwn,
   textOr,
+  textUnlessNull,
   trimmedOr,
   type JsonObject,
 } from "./values";
 
 // Fill-ins are drawn only when needed: a read of a large document must not pay
-// for ids, dates or name look-ups that the stored records already hold.
-const idOf = (raw: JsonObject): string => (isMissing(raw.id) ? newId() : asText(raw.id));
+// for ids, dates or name look-ups (a search of the patients) that the stored
+// records already hold.
+const idOf = (raw: JsonObject): string => firstText(raw.id) || newId();
 
-/** A stored date as text; missing: today. */
-const dateOr = (value: unknown): string => (isMissing(value) ? todayIso() : asText(value));
+/** The first stored date, as text; none: today. */
+const dateOr = (...values: unknown[]): string => firstText(...values) || todayIso();
 
-/** The stored name, else the name of the patient with that id. */
-const nameOr = (stored: unknown, patientId: string, patients: readonly Patient[]): unknown =>
-  isMissing(stored) ? patientNameById(patientId, patients) : stored;
+/** Optional text: the first value that is not blank, trimmed. */
+const optionalTrimmed = firstFilled;
 
-/** Optional text: the first present value, trimmed. */
-const optionalTrimmed = (...values: unknown[]): string => trimmedOr(firstPresent(...values), "");
+/** Optional text: the value as text when it has one. */
+const optionalText = (value: unknown): string => firstText(value);
 
-/** Optional text: the value as text when it is not missing. */
-const optionalText = (value: unknown): string => textOr(value, "");
+/** A sum of read numbers, within MAX_NUMBER (0 beyond it). */
+const sumOf = <T,>(records: readonly T[], amount: (record: T) => number): number =>
+  boundedOr(records.reduce((sum, record) => sum + amount(record), 0), 0);
 
 /** The sex as the read gives it: "F" only when stored exactly so. */
 export const sexeOf = (value: unknown): "F" | "M" => (value === "F" ? "F" : "M");
@@ -98,8 +118,8 @@ export function normalizeAppointment(value: unknown, patients: readonly Patient[
   const appointment = { id: idOf(raw) } as Appointment;
   const patientId = optionalText(raw.patientId);
   setOptional(appointment, "patientId", patientId);
-  const name = firstPresent(nameOr(raw.patientNom, patientId, patients), raw.patient);
-  appointment.patientNom = trimmedOr(name, "") || NO_PATIENT_NAME;
+  appointment.patientNom =
+    firstFilled(raw.patientNom) || patientNameById(patientId, patients) || firstFilled(raw.patient) || NO_PATIENT_NAME;
   appointment.date = dateOr(raw.date);
   appointment.heure = textOr(raw.heure, DEFAULT_TIME);
   appointment.type = appointmentTypeOf(raw);
@@ -140,7 +160,7 @@ export function normalizeConsultation(value: unknown, patients: readonly Patient
   const fields: JsonObject = {
     id: idOf(raw),
     patientId,
-    patientNom: trimmedOr(nameOr(raw.patientNom, patientId, patients), "") || NO_PATIENT_NAME,
+    patientNom: firstFilled(raw.patientNom) || patientNameById(patientId, patients) || NO_PATIENT_NAME,
     appointmentId: optionalText(raw.appointmentId),
     date: dateOr(raw.date),
     age: ageOf(dateNaissance, raw.age),
@@ -149,15 +169,12 @@ export function normalizeConsultation(value: unknown, patients: readonly Patient
     sexe: sexeOf(raw.sexe),
     telephone: textOr(raw.telephone, ""),
     adresse: textOr(raw.adresse, ""),
-    traitements: trimmedOr(firstPresent(raw.traitements, raw.diagnostic), ""),
+    traitements: firstFilled(raw.traitements, raw.diagnostic),
     ordonnance: textOr(raw.ordonnance, ""),
-    montant: numberOr(firstPresent(raw.montant, raw.montants), 0),
+    montant: firstNumber(raw.montant, raw.montants) ?? 0,
     observations: textOr(raw.observations, ""),
     prochainRendezVousDate,
-    prochainRendezVousHeure: textOr(
-      firstPresent(raw.prochainRendezVousHeure, raw.heureSuivi),
-      prochainRendezVousDate ? DEFAULT_TIME : "",
-    ),
+    prochainRendezVousHeure: firstText(raw.prochainRendezVousHeure, raw.heureSuivi) || (prochainRendezVousDate ? DEFAULT_TIME : ""),
     poids,
     tailleCm,
     imcAuto: Object.hasOwn(raw, "imcAuto") ? numberOr(raw.imcAuto, 0) : computeBmi(poids, tailleCm),
@@ -168,7 +185,7 @@ export function normalizeConsultation(value: unknown, patients: readonly Patient
     tensionArterielleGauche: optionalTrimmed(raw.tensionArterielleGauche),
     parametreLibre: optionalTrimmed(raw.parametreLibre),
     tdr: optionalTrimmed(raw.tdr),
-    medicamentsDonnes: listOf(raw.medicamentsDonnes).map(normalizeGivenMedication),
+    medicamentsDonnes: withOwnIds(listOf(raw.medicamentsDonnes).map(normalizeGivenMedication)),
     statut: raw.statut === "Annuler" ? "Annuler" : "Consulté",
   };
   for (const key of OPTIONAL_CONSULTATION_TEXTS) if (fields[key] === "") fields[key] = undefined;
@@ -204,17 +221,15 @@ export function normalizeMedication(value: unknown): Medication {
   const medication = {
     id: idOf(raw),
     nom: textOr(raw.nom, DEFAULT_MEDICATION_NAME),
-    categorie: textOr(firstPresent(raw.categorie, raw.typeMedicament), DEFAULT_CATEGORY),
+    categorie: firstText(raw.categorie, raw.typeMedicament) || DEFAULT_CATEGORY,
   } as Medication;
-  setOptional(medication, "typeMedicament", optionalTrimmed(raw.typeMedicament, raw.type, raw.categorie));
+  // The category as read: a medication stored without any takes the default as its type too.
+  setOptional(medication, "typeMedicament", optionalTrimmed(raw.typeMedicament, raw.type, medication.categorie));
   setOptional(medication, "traitementDe", optionalTrimmed(raw.traitementDe, raw.traitement));
   medication.stock = numberOr(raw.stock, 0);
-  medication.uniteStock = trimmedOr(firstPresent(raw.uniteStock, raw.conditionnement), "") || DEFAULT_UNIT;
-  medication.uniteVente = trimmedOr(firstPresent(raw.uniteVente, raw.unite), "") || DEFAULT_UNIT;
-  medication.unitesParConditionnement = Math.max(
-    numberOr(firstPresent(raw.unitesParConditionnement, raw.unitesParStock), 1),
-    1,
-  );
+  medication.uniteStock = firstFilled(raw.uniteStock, raw.conditionnement) || DEFAULT_UNIT;
+  medication.uniteVente = firstFilled(raw.uniteVente, raw.unite) || DEFAULT_UNIT;
+  medication.unitesParConditionnement = Math.max(firstNumber(raw.unitesParConditionnement, raw.unitesParStock) ?? 1, 1);
   medication.prixAchat = numberUnlessNull(raw.prixAchat, 0);
   medication.prixVente = numberUnlessNull(raw.prixVente, numberUnlessNull(raw.prixUnitaire, 0));
   medication.dateExpiration = textOr(raw.dateExpiration, "");
@@ -229,32 +244,34 @@ export function normalizeSupplier(value: unknown): Supplier {
   const raw = asRecord(value);
   const supplier = {
     id: idOf(raw),
-    nom: trimmedOr(firstPresent(raw.nom, raw.name), "Fournisseur"),
+    nom: firstFilled(raw.nom, raw.name) || "Fournisseur",
   } as Supplier;
   for (const key of SUPPLIER_OPTIONAL_TEXTS) setOptional(supplier, key, optionalTrimmed(raw[key]));
-  supplier.dateCreation = dateOr(firstPresent(raw.dateCreation, raw.date));
+  supplier.dateCreation = dateOr(raw.dateCreation, raw.date);
   return supplier;
 }
 
 export function normalizePurchaseOrderLine(value: unknown): PurchaseOrderLine {
   const raw = asRecord(value);
-  const packages = Math.max(numberOr(firstPresent(raw.nombreConditionnements, raw.conditionnements), 0), 0);
-  const perPackage = Math.max(numberOr(firstPresent(raw.unitesParConditionnement, raw.unitesParStock), 1), 1);
-  const units = Math.max(numberOr(firstPresent(raw.quantiteUnites, raw.quantite), packages * perPackage), 0);
-  const unitPrice = Math.max(numberOr(firstPresent(raw.prixUnitaire, raw.prixAchat), 0), 0);
+  const packages = Math.max(firstNumber(raw.nombreConditionnements, raw.conditionnements) ?? 0, 0);
+  const perPackage = Math.max(firstNumber(raw.unitesParConditionnement, raw.unitesParStock) ?? 1, 1);
+  // A count below 0 would read as 0, which is missing: both are worked out from the packages.
+  const storedUnits = firstNumber(raw.quantiteUnites, raw.quantite) ?? 0;
+  const units = storedUnits > 0 ? storedUnits : boundedOr(packages * perPackage, 0);
+  const unitPrice = Math.max(firstNumber(raw.prixUnitaire, raw.prixAchat) ?? 0, 0);
 
   const line = { id: idOf(raw) } as PurchaseOrderLine;
   setOptional(line, "medicationId", optionalText(raw.medicationId));
   line.nom = trimmedOr(raw.nom, DEFAULT_MEDICATION_NAME);
   setOptional(line, "typeMedicament", optionalTrimmed(raw.typeMedicament, raw.categorie));
   setOptional(line, "traitementDe", optionalTrimmed(raw.traitementDe));
-  line.uniteStock = trimmedOr(raw.uniteStock, "") || DEFAULT_ORDER_PACKAGE;
+  line.uniteStock = trimmedOr(raw.uniteStock, DEFAULT_ORDER_PACKAGE);
   line.nombreConditionnements = packages;
   line.unitesParConditionnement = perPackage;
-  line.uniteVente = trimmedOr(raw.uniteVente, "") || DEFAULT_UNIT;
+  line.uniteVente = trimmedOr(raw.uniteVente, DEFAULT_UNIT);
   line.quantiteUnites = units;
   line.prixUnitaire = unitPrice;
-  line.total = numberUnlessNull(raw.total, unitPrice * units);
+  line.total = numberUnlessNull(raw.total, boundedOr(unitPrice * units, 0));
   setOptional(line, "dateExpiration", optionalTrimmed(raw.dateExpiration));
   return line;
 }
@@ -266,21 +283,18 @@ export function normalizePurchaseOrder(value: unknown, suppliers: readonly Suppl
   const fournisseurId = textOr(raw.fournisseurId, "");
   const supplierName = fournisseurId ? suppliers.find((supplier) => supplier.id === fournisseurId)?.nom : undefined;
   const status = asText(firstPresent(raw.statut, raw.status));
-  const items = listOf(raw.items).map(normalizePurchaseOrderLine);
+  const items = withOwnIds(listOf(raw.items).map(normalizePurchaseOrderLine));
 
   const order = {
     id: idOf(raw),
     fournisseurId,
-    fournisseurNom: textOr(firstPresent(raw.fournisseurNom, supplierName), "Fournisseur non renseigné"),
+    fournisseurNom: firstText(raw.fournisseurNom, supplierName) || "Fournisseur non renseigné",
     date: dateOr(raw.date),
   } as PurchaseOrder;
   setOptional(order, "dateLivraisonPrevue", optionalTrimmed(raw.dateLivraisonPrevue));
   order.statut = (KNOWN_ORDER_STATUSES.includes(status) ? status : "Commandé") as PurchaseOrderStatus;
   order.items = items;
-  order.total = numberUnlessNull(
-    raw.total,
-    items.reduce((sum, line) => sum + line.total, 0),
-  );
+  order.total = numberUnlessNull(raw.total, sumOf(items, (line) => line.total));
   setOptional(order, "observations", optionalTrimmed(raw.observations));
   return order;
 }
@@ -291,7 +305,7 @@ export function normalizeStockMovement(value: unknown): StockMovement {
   const movement: StockMovement = {
     id: idOf(raw),
     medicationId: textOr(raw.medicationId, ""),
-    medicationNom: textOr(firstPresent(raw.medicationNom, raw.nom), DEFAULT_MEDICATION_NAME),
+    medicationNom: firstText(raw.medicationNom, raw.nom) || DEFAULT_MEDICATION_NAME,
     date: dateOr(raw.date),
     type: type === "SORTIE" || type === "AJUSTEMENT" ? type : "ENTREE",
     quantite: Math.max(numberOr(raw.quantite, 0), 0),
@@ -307,10 +321,10 @@ export function normalizeStockMovement(value: unknown): StockMovement {
 function normalizeInvoiceItem(value: unknown): InvoiceItem {
   const raw = asRecord(value);
   const item: InvoiceItem = {
-    medicationId: textOr(firstPresent(raw.medicationId, raw.id), ""),
+    medicationId: firstText(raw.medicationId, raw.id),
     nom: textOr(raw.nom, "Article"),
     quantite: numberOr(raw.quantite, 0),
-    prixVente: numberOr(firstPresent(raw.prixVente, raw.prix), 0),
+    prixVente: firstNumber(raw.prixVente, raw.prix) ?? 0,
     total: numberOr(raw.total, 0),
   };
   setOptional(item, "uniteVente", optionalTrimmed(raw.uniteVente, raw.unite));
@@ -324,13 +338,10 @@ export function normalizeInvoice(value: unknown): Invoice {
   setOptional(invoice, "patientId", optionalText(raw.patientId));
   setOptional(invoice, "patientNom", optionalText(raw.patientNom));
   setOptional(invoice, "consultationId", optionalText(raw.consultationId));
-  invoice.date = dateOr(firstPresent(raw.date, raw.dateCreation));
+  invoice.date = dateOr(raw.date, raw.dateCreation);
   invoice.montantConsultation = numberOr(raw.montantConsultation, 0);
-  invoice.montantMedicaments = numberOr(
-    raw.montantMedicaments,
-    items.reduce((sum, item) => sum + item.total, 0),
-  );
-  invoice.total = numberOr(firstPresent(raw.total, raw.montantDu), 0);
+  invoice.montantMedicaments = numberOr(raw.montantMedicaments, sumOf(items, (item) => item.total));
+  invoice.total = firstNumber(raw.total, raw.montantDu) ?? 0;
   invoice.statut = raw.statut === "Non Payé" ? "Non Payé" : "Payé";
   invoice.items = items;
   // The settings as they were at the sale; a copy so that the caller owns it.
@@ -343,7 +354,7 @@ export function normalizePaymentEntry(value: unknown): PaymentEntry {
   const raw = asRecord(value);
   const entry: PaymentEntry = {
     id: idOf(raw),
-    datePaiement: dateOr(firstPresent(raw.datePaiement, raw.date)),
+    datePaiement: dateOr(raw.datePaiement, raw.date),
     montant: numberOr(raw.montant, 0),
     methodePaiement: raw.methodePaiement === "Mobile Money" ? "Mobile Money" : "Cash",
   };
@@ -354,16 +365,16 @@ export function normalizePaymentEntry(value: unknown): PaymentEntry {
 
 export function normalizePaymentRecord(value: unknown): PaymentRecord {
   const raw = asRecord(value);
-  const due = numberOr(firstPresent(raw.montantDu, raw.total, raw.montant), 0);
-  const legacyPaid = numberOr(firstPresent(raw.montantPaye, raw.paye), 0);
-  const entries = listOf(raw.paiements).map(normalizePaymentEntry);
-  const paid = entries.length > 0 ? entries.reduce((sum, entry) => sum + entry.montant, 0) : legacyPaid;
+  const due = firstNumber(raw.montantDu, raw.total, raw.montant) ?? 0;
+  const legacyPaid = firstNumber(raw.montantPaye, raw.paye) ?? 0;
+  const entries = withOwnIds(listOf(raw.paiements).map(normalizePaymentEntry));
+  const paid = entries.length > 0 ? sumOf(entries, (entry) => entry.montant) : legacyPaid;
 
   const record = { id: idOf(raw) } as PaymentRecord;
   setOptional(record, "consultationId", optionalText(raw.consultationId));
   setOptional(record, "invoiceId", optionalText(raw.invoiceId));
   record.patientNom = textOr(raw.patientNom, NO_PATIENT_NAME);
-  record.dateCreation = dateOr(firstPresent(raw.dateCreation, raw.date));
+  record.dateCreation = dateOr(raw.dateCreation, raw.date);
   record.montantDu = due;
   record.montantPaye = paid;
   record.montantRestant = Math.max(due - paid, 0);
@@ -375,7 +386,7 @@ export function normalizePaymentRecord(value: unknown): PaymentRecord {
     record.paiements = [
       {
         id: newId(),
-        datePaiement: dateOr(firstPresent(raw.datePaiement, raw.dateCreation)),
+        datePaiement: dateOr(raw.datePaiement, raw.dateCreation),
         montant: legacyPaid,
         methodePaiement: "Cash",
       },
@@ -386,20 +397,26 @@ export function normalizePaymentRecord(value: unknown): PaymentRecord {
   return record;
 }
 
-/** The 11 settings keys read from a stored value; a missing value takes its default. */
+/**
+ * The 11 settings keys read from a stored value. Only a key the document
+ * lacks (or holds null) takes the sample practice's value: a text the user
+ * cleared stays empty, so the prescription never prints the sample's address
+ * as the practice's.
+ */
 export function normalizeSettings(value: unknown): ClinicSettings {
   const raw = asRecord(value);
+  const text = (key: keyof ClinicSettings) => textUnlessNull(raw[key], defaultSettings[key]);
   return {
-    cabinetNom: textOr(raw.cabinetNom, defaultSettings.cabinetNom),
-    responsable: textOr(raw.responsable, defaultSettings.responsable),
-    telephone: textOr(raw.telephone, defaultSettings.telephone),
-    adresse: textOr(raw.adresse, defaultSettings.adresse),
-    email: textOr(raw.email, defaultSettings.email),
-    nif: textOr(raw.nif, ""),
-    stat: textOr(raw.stat, ""),
-    autorisationNumero: textOr(raw.autorisationNumero, ""),
-    autorisationDate: textOr(raw.autorisationDate, ""),
-    specialites: textOr(raw.specialites, defaultSettings.specialites),
-    logo: textOr(raw.logo, ""),
+    cabinetNom: text("cabinetNom"),
+    responsable: text("responsable"),
+    telephone: text("telephone"),
+    adresse: text("adresse"),
+    email: text("email"),
+    nif: text("nif"),
+    stat: text("stat"),
+    autorisationNumero: text("autorisationNumero"),
+    autorisationDate: text("autorisationDate"),
+    specialites: text("specialites"),
+    logo: text("logo"),
   };
 }

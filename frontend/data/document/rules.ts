@@ -9,7 +9,7 @@ import type {
   StockMovement,
 } from "./model";
 import { NO_PATIENT_NAME, PAYMENT_ORIGIN } from "./texts";
-import { asText, firstPresent, isMissing, numberOr, setOptional, textOr } from "./values";
+import { asText, boundedOr, firstPresent, isMissing, numberOr, setOptional, textOr } from "./values";
 
 export const MOBILE_MONEY_REFERENCE_MESSAGE = "Veuillez saisir la référence du paiement Mobile Money.";
 
@@ -21,6 +21,31 @@ export function todayIso(): string {
 /** Up to eight random base-36 characters; nothing ensures uniqueness. */
 export function newId(): string {
   return Math.random().toString(36).slice(2, 10);
+}
+
+/**
+ * The record under an id that `taken` does not hold yet, which it then
+ * holds: the record itself, or a copy whose id is its own followed by "-2"
+ * (or "-3", and so on) when its id is taken. The new id follows from the
+ * order of the records, so every read of the same list gives the same one.
+ */
+export function withOwnId<T extends { id: string }>(record: T, taken: Set<string>): T {
+  let own = record;
+  for (let repeat = 2; taken.has(own.id); repeat++) own = { ...record, id: `${record.id}-${repeat}` };
+  taken.add(own.id);
+  return own;
+}
+
+/**
+ * The records, each under an id of its own: the first keeps its id, a repeat
+ * (a foreign or hand-made document) takes a new one, so that whatever is
+ * chosen by id is the one record the user chose.
+ */
+export function withOwnIds<T extends { id: string }>(records: T[]): T[] {
+  // Most records hold one line or none: no set to build.
+  if (records.length < 2) return records;
+  const taken = new Set<string>();
+  return records.map((record) => withOwnId(record, taken));
 }
 
 /** The parsed JSON text, or the fallback when it is not a non-empty text or does not parse. */
@@ -55,12 +80,12 @@ export function ageFromBirthDate(date: string | undefined): number {
   return Math.max(years, 0);
 }
 
-/** Body-mass index to two decimals; 0 when either value is missing. */
+/** Body-mass index to two decimals; 0 when either value is missing, or when absurd ones give no finite index. */
 export function computeBmi(weightKg: number | undefined, heightCm: number | undefined): number {
   if (!weightKg || !heightCm) return 0;
   const metres = heightCm / 100;
   if (metres <= 0) return 0;
-  return Math.round((weightKg / (metres * metres)) * 100) / 100;
+  return boundedOr(Math.round((weightKg / (metres * metres)) * 100) / 100, 0);
 }
 
 /** "nom prenom" of the patient with that id, or the empty text. */

@@ -2,7 +2,8 @@
 // A text this version cannot read is never taken for "nothing stored": the
 // store keeps it and tells the user (a practice's data is not replaced by the
 // default document because a byte-order mark or a cut save got in the way).
-import { isJsonObject, type JsonObject } from "./values";
+import { COLLECTION_KEYS } from "./model";
+import { isJsonObject, isMissing, type JsonObject } from "./values";
 
 export type StoredText = { kind: "document"; document: JsonObject } | { kind: "unreadable"; reason: string };
 
@@ -23,6 +24,20 @@ export const UNREADABLE_REASON = {
   tooDeep: `ses valeurs sont imbriquées sur plus de ${MAX_NESTING} niveaux`,
   notRead: "cette version de l’application ne sait pas le lire",
 } as const;
+
+/** Why a stored collection cannot be read: it is no list. */
+export const collectionNotList = (key: string) => `sa collection « ${key} » n’est pas une liste`;
+
+/**
+ * Why the collections of a stored database cannot be read, or undefined. A
+ * collection held in another form than a list (an object of records, a text)
+ * would be read as empty and saved over: its records would be lost. A missing
+ * one (absent, null, false, 0 or "") holds nothing: it is read as empty.
+ */
+export function collectionFault(db: JsonObject): string | undefined {
+  for (const key of COLLECTION_KEYS) if (!isMissing(db[key]) && !Array.isArray(db[key])) return collectionNotList(key);
+  return undefined;
+}
 
 export type JsonText = { kind: "value"; value: unknown } | { kind: "notJson" } | { kind: "tooDeep" };
 
@@ -80,5 +95,7 @@ export function readStoredText(text: unknown): StoredText {
   const { value } = read;
   if (!isJsonObject(value)) return { kind: "unreadable", reason: UNREADABLE_REASON.notObject };
   if (Object.hasOwn(value, "db") && !isJsonObject(value.db)) return { kind: "unreadable", reason: UNREADABLE_REASON.dbNotObject };
+  const fault = isJsonObject(value.db) ? collectionFault(value.db) : undefined;
+  if (fault) return { kind: "unreadable", reason: fault };
   return { kind: "document", document: value };
 }

@@ -1,19 +1,28 @@
 // The small value helpers of the data layer, in one place. Stored documents
 // and callers' inputs are never trusted: every helper is total on any value.
 //
+// A value a helper replaces, it replaces whatever form it takes: a stored
+// list or object that converts to no text counts as no text, and a number
+// that is not finite or beyond MAX_NUMBER as no number. So what a read rule
+// answers, written and read again, reads as the same value.
+//
 //   helper            gives                                              e.g.
 //   isMissing         absent, null, false, 0, NaN or "" count as missing  isMissing(0) → true
 //   hasValue          a text with more than blanks, else not missing     hasValue("  ") → false
 //   firstPresent      the first value that is not missing                firstPresent("", "a") → "a"
+//   firstText         the first value with a text, as text               firstText([], " a") → " a"
 //   firstFilled       the first value whose text, trimmed, is not empty  firstFilled(" ", " b ") → "b"
+//   firstNumber       the first value that reads as a number but 0       firstNumber("x", 0, "5") → 5
 //   isJsonObject      a plain object (not null, not a list)
 //   asRecord          the value when a plain object, else {}
 //   listOf            the value when a list, else []
 //   asText            as text ("" for absent or null, 12 → "12"; "" for an object without one)
-//   textOr            as text, or the fallback when missing              textOr(0, "x") → "x"
-//   trimmedOr         trimmed text, or the fallback when missing
-//   numberOr          a finite number, or the fallback                   numberOr("7", 0) → 7
+//   textOr            as text, or the fallback when it has none          textOr(0, "x") → "x"
+//   textUnlessNull    as text, or the fallback when absent or null       textUnlessNull("", "x") → ""
+//   trimmedOr         trimmed text, or the fallback when that is empty
+//   numberOr          a number within MAX_NUMBER but 0, or the fallback  numberOr("7", 0) → 7
 //   numberUnlessNull  as numberOr, but a stored 0 stays 0                numberUnlessNull(0, 5) → 0
+//   boundedOr         a worked-out number within MAX_NUMBER, or the fallback
 //   setOptional       sets a text field only when it is not empty
 //   setOwn            sets any own key, "__proto__" included
 //   compareText       code-unit order: stored dates and times
@@ -37,13 +46,50 @@ export function firstPresent(...values: unknown[]): unknown {
   return undefined;
 }
 
-/** The first value whose text, trimmed, is not empty, trimmed; else "". */
-export function firstFilled(...values: unknown[]): string {
+/** The first value that is not missing and has a text, as text (not trimmed); else "". */
+export function firstText(...values: unknown[]): string {
   for (const value of values) {
-    const text = asText(value).trim();
+    const text = isMissing(value) ? "" : asText(value);
     if (text !== "") return text;
   }
   return "";
+}
+
+/** The first value that is not missing and whose text, trimmed, is not empty, trimmed; else "". */
+export function firstFilled(...values: unknown[]): string {
+  for (const value of values) {
+    const text = isMissing(value) ? "" : asText(value).trim();
+    if (text !== "") return text;
+  }
+  return "";
+}
+
+/**
+ * The largest magnitude a number may have: far beyond any amount, count or
+ * measure of a practice, and the last at which whole numbers stay exact.
+ * Sums and products of numbers within it stay finite.
+ */
+export const MAX_NUMBER = Number.MAX_SAFE_INTEGER;
+
+/** The number when it is finite and within MAX_NUMBER, else the fallback. */
+export function boundedOr(number: number, fallback: number): number {
+  return Number.isFinite(number) && Math.abs(number) <= MAX_NUMBER ? number : fallback;
+}
+
+/** The value as a number, when it reads as one within MAX_NUMBER; else undefined. */
+function readNumber(value: unknown): number | undefined {
+  if (isMissing(value)) return undefined;
+  const number = typeof value === "number" ? value : typeof value === "object" ? objectNumber(value!) : Number(value);
+  return boundedOr(number, Number.NaN) === number ? number : undefined;
+}
+
+/** The first value that reads as a number other than 0 (missing and unreadable ones are passed over). */
+export function firstNumber(...values: unknown[]): number | undefined {
+  for (const value of values) {
+    const number = readNumber(value);
+    if (number !== undefined && number !== 0) return number;
+  }
+  return undefined;
 }
 
 export function isJsonObject(value: unknown): value is JsonObject {
@@ -85,18 +131,24 @@ function objectNumber(value: object): number {
   }
 }
 
+/** The value as text; the fallback when it is missing or converts to no text. */
 export function textOr(value: unknown, fallback: string): string {
-  return isMissing(value) ? fallback : asText(value);
+  return firstText(value) || fallback;
 }
 
+/** As `textOr`, but only absent or null take the fallback (a stored "" stays ""). */
+export function textUnlessNull(value: unknown, fallback: string): string {
+  return value === undefined || value === null ? fallback : asText(value);
+}
+
+/** The value as trimmed text; the fallback when that is empty. */
 export function trimmedOr(value: unknown, fallback: string): string {
-  return isMissing(value) ? fallback : asText(value).trim();
+  return firstFilled(value) || fallback;
 }
 
+/** The value as a number; the fallback when it reads as none, or as 0 (missing). */
 export function numberOr(value: unknown, fallback: number): number {
-  if (isMissing(value)) return fallback;
-  const number = typeof value === "number" ? value : typeof value === "object" ? objectNumber(value!) : Number(value);
-  return Number.isFinite(number) ? number : fallback;
+  return firstNumber(value) ?? fallback;
 }
 
 /** As `numberOr`, but only absent or null count as missing (a stored 0 stays 0). */

@@ -2,6 +2,7 @@ import { afterEach, describe, expect, test, vi } from "vitest";
 import { ClinicApi } from "../clinicApi";
 import type { Appointment, Medication, Patient } from "../document/model";
 import { todayIso } from "../document/rules";
+import { readDatabase } from "../store/database";
 import { ensureInitialized, resetStoreForTests, snapshotState } from "../store/store";
 import { expectRefusedWithoutWrite, seed, stored } from "./operations.testkit";
 
@@ -222,6 +223,8 @@ describe("addConsultation", () => {
     resetStoreForTests();
     await ensureInitialized();
     invoke.mockClear();
+    // Every list read, so that the snapshot shows each as read, as a refused operation leaves it.
+    void Object.values(readDatabase());
     const before = JSON.stringify(snapshotState());
 
     await expectRefusedWithoutWrite(

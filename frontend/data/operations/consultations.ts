@@ -7,7 +7,8 @@ import { DEFAULT_TIME, insufficientStockMessage, MOVEMENT_SOURCE, NO_PATIENT_NAM
 import { sexeOf } from "../document/normalizers";
 import { asRecord, asText, hasValue, isMissing, listOf, numberOr } from "../document/values";
 import { putFirst, readDatabaseWith, readFirstRecords } from "../store/database";
-import { findOrCreatePatient, moveStock, resolveGivenMedication, type ConsultationInput } from "./domain";
+import { findOrCreatePatient, resolveGivenMedication, type ConsultationInput } from "./domain";
+import { changeStock } from "./stockChanges";
 import { findOrRefuse, mutate } from "./mutate";
 
 export type { ConsultationInput } from "./domain";
@@ -131,16 +132,18 @@ export const consultationOperations = {
       const record = consultationRecord(db, input, patientId, lines, nextVisit);
 
       // Line after line, each from the medication as the lines before it left it.
-      for (const line of lines) {
-        const medication = db.medications.find((candidate) => candidate.id === line.medicationId)!;
-        moveStock(db, medication, Math.max(medication.stock - line.quantite, 0), {
-          type: "SORTIE",
-          quantite: line.quantite,
-          source: MOVEMENT_SOURCE.consultation,
-          patientNom: record.patientNom,
-          observation: line.posologie || line.observation || "Médicament délivré au patient",
-        });
-      }
+      changeStock(db, (stock) => {
+        for (const line of lines) {
+          const medication = stock.withId(line.medicationId)!;
+          stock.move(medication, Math.max(medication.stock - line.quantite, 0), {
+            type: "SORTIE",
+            quantite: line.quantite,
+            source: MOVEMENT_SOURCE.consultation,
+            patientNom: record.patientNom,
+            observation: line.posologie || line.observation || "Médicament délivré au patient",
+          });
+        }
+      });
 
       putFirst(db, "consultations", [record]);
 

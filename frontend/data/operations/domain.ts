@@ -1,9 +1,9 @@
 // Domain rules shared by the clinic operations. Each works on the draft of
 // `mutate` and stores nothing; a changed record takes the place of the one read.
-import type { ClinicDatabase, Consultation, GivenMedication, Medication, Patient, PurchaseOrderLine } from "../document/model";
-import { ageFromBirthDate, newId, normalizeIdentity, stockMovement, todayIso, type MovementOf, type NewStockMovement } from "../document/rules";
+import type { ClinicDatabase, Consultation, GivenMedication, Patient } from "../document/model";
+import { ageFromBirthDate, newId, normalizeIdentity, todayIso, type NewStockMovement } from "../document/rules";
 import { sexeOf } from "../document/normalizers";
-import { DEFAULT_CATEGORY, DEFAULT_MEDICATION_NAME, DEFAULT_ORDER_PACKAGE, DEFAULT_UNIT } from "../document/texts";
+import { DEFAULT_MEDICATION_NAME, DEFAULT_UNIT } from "../document/texts";
 import { asText, firstPresent, hasValue, isMissing, numberOr, setOptional, textOr } from "../document/values";
 import { putFirst } from "../store/database";
 import { replaced } from "./mutate";
@@ -120,78 +120,7 @@ export function resolveGivenMedication(db: ClinicDatabase, line: GivenMedication
   return resolved;
 }
 
-/** The medication that an order line names: by id, else by normalised name. */
-export function findMedication(
-  db: ClinicDatabase,
-  line: Pick<PurchaseOrderLine, "nom"> & { medicationId?: string },
-): Medication | undefined {
-  if (line.medicationId) {
-    const byId = db.medications.find((medication) => medication.id === line.medicationId);
-    if (byId) return byId;
-  }
-  const wanted = normalizeIdentity(asText(line.nom));
-  return db.medications.find((medication) => normalizeIdentity(medication.nom) === wanted);
-}
-
-/**
- * The medication that receives an order line, with the line's details taken
- * in; one created here goes first in `medications`. The stock is the caller's.
- */
-export function updateOrCreateMedication(db: ClinicDatabase, line: PurchaseOrderLine): Medication {
-  const found = findMedication(db, line);
-  if (found) {
-    const typeMedicament = line.typeMedicament || found.typeMedicament;
-    const traitementDe = line.traitementDe || found.traitementDe;
-    // Rebuilt rather than patched, so the keys keep their stored order.
-    const updated: Medication = {
-      id: found.id,
-      nom: found.nom,
-      categorie: line.typeMedicament || found.categorie || DEFAULT_CATEGORY,
-      ...(typeMedicament ? { typeMedicament } : {}),
-      ...(traitementDe ? { traitementDe } : {}),
-      stock: found.stock,
-      uniteStock: line.uniteStock || found.uniteStock || DEFAULT_ORDER_PACKAGE,
-      uniteVente: line.uniteVente || found.uniteVente || DEFAULT_UNIT,
-      unitesParConditionnement: Math.max(line.unitesParConditionnement || found.unitesParConditionnement || 1, 1),
-      prixAchat: line.prixUnitaire || found.prixAchat || 0,
-      prixVente: found.prixVente,
-      dateExpiration: line.dateExpiration || found.dateExpiration || "",
-      ...(found.lastStockUpdate !== undefined ? { lastStockUpdate: found.lastStockUpdate } : {}),
-    };
-    db.medications = replaced(db.medications, found, updated);
-    return updated;
-  }
-  const created: Medication = {
-    id: newId(),
-    nom: line.nom.trim() || DEFAULT_MEDICATION_NAME,
-    categorie: line.typeMedicament || DEFAULT_CATEGORY,
-    ...(line.typeMedicament ? { typeMedicament: line.typeMedicament } : {}),
-    ...(line.traitementDe ? { traitementDe: line.traitementDe } : {}),
-    stock: 0,
-    uniteStock: line.uniteStock || DEFAULT_ORDER_PACKAGE,
-    uniteVente: line.uniteVente || DEFAULT_UNIT,
-    unitesParConditionnement: Math.max(line.unitesParConditionnement || 1, 1),
-    prixAchat: line.prixUnitaire,
-    prixVente: 0,
-    dateExpiration: line.dateExpiration || "",
-    lastStockUpdate: todayIso(),
-  };
-  putFirst(db, "medications", [created]);
-  return created;
-}
-
 /** Puts the movement first in the log, under a new id unless it brings its own. */
 export function pushStockMovement(db: ClinicDatabase, movement: NewStockMovement): void {
   putFirst(db, "stockMovements", [{ id: newId(), ...movement }]);
-}
-
-/**
- * Gives the medication (as it stands in the draft) a new stock, dated today,
- * and puts the movement first in the log. Answers the changed medication.
- */
-export function moveStock(db: ClinicDatabase, medication: Medication, stock: number, movement: MovementOf): Medication {
-  const changed: Medication = { ...medication, stock, lastStockUpdate: todayIso() };
-  db.medications = replaced(db.medications, medication, changed);
-  pushStockMovement(db, stockMovement(changed, movement));
-  return changed;
 }

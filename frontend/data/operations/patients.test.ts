@@ -79,6 +79,14 @@ describe("deletePatients", () => {
     expect(stored().patients.map((found) => found.id)).toEqual(["p2"]);
     expect((await ClinicApi.getConsultations()).map((consultation) => consultation.patientNom)).toEqual(["Rakoto Zo"]);
   });
+
+  test("of two patients stored under one id, deletes only the one chosen", async () => {
+    seed({ patients: [patient("p1", "Rakoto", "Zo"), patient("p1", "Rabe", "Paul")] });
+    const rabe = (await ClinicApi.getPatients()).find((found) => found.nom === "Rabe")!;
+    expect(rabe.id).toBe("p1-2");
+    await ClinicApi.deletePatients([rabe.id]);
+    expect(stored().patients.map((found) => [found.id, found.nom])).toEqual([["p1", "Rakoto"]]);
+  });
 });
 
 describe("addPatientFile", () => {

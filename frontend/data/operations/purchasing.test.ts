@@ -203,6 +203,22 @@ describe("receivePurchaseOrder", () => {
     expect(db.medications.map((medication) => medication.nom)).toEqual(["Sérum", "Vitamine C", "Amoxicilline 1g"]);
   });
 
+  test("a medication created by one line receives the later lines that name it, by name or by its own id", async () => {
+    seed({ medications: [AMOX], purchaseOrders: [order("o1", "Commandé", [line("a", "Zinc", 5), line("b", " ZINC ", 3), line("c", "Amoxicilline 1g", 2), line("d", "zinc", 1)])] });
+    await ClinicApi.receivePurchaseOrder("o1");
+    const db = stored();
+    expect(db.medications.map((medication) => [medication.nom, medication.stock])).toEqual([
+      ["Zinc", 9],
+      ["Amoxicilline 1g", 47],
+    ]);
+    expect(db.stockMovements.slice(0, 4).map((movement) => [movement.medicationNom, movement.stockApres])).toEqual([
+      ["Zinc", 9],
+      ["Amoxicilline 1g", 47],
+      ["Zinc", 8],
+      ["Zinc", 5],
+    ]);
+  });
+
   test("receiving twice adds nothing the second time and writes nothing", async () => {
     seed({ medications: [AMOX], purchaseOrders: [order("o1", "Commandé", [line("a", "Amoxicilline 1g", 10)])] });
     await ClinicApi.receivePurchaseOrder("o1");

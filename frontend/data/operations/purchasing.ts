@@ -7,7 +7,7 @@ import { newId, todayIso } from "../document/rules";
 import { MOVEMENT_SOURCE } from "../document/texts";
 import { asRecord, asText, compareLocale, isMissing, listOf, setOptional } from "../document/values";
 import { putFirst, readDatabaseWith } from "../store/database";
-import { moveStock, updateOrCreateMedication } from "./domain";
+import { changeStock } from "./stockChanges";
 import { findOrRefuse, mutate, replaced, unchanged } from "./mutate";
 
 export const SUPPLIER_NAME_REQUIRED = "Veuillez saisir le nom du fournisseur.";
@@ -128,20 +128,22 @@ export const purchasingOperations = {
       if (order.statut === "Reçu") return unchanged(order);
       if (order.statut === "Annulé") throw new Error("Impossible de réceptionner un bon de commande annulé.");
 
-      for (const line of order.items) {
-        // A medication created by one line is found by name by the lines after it.
-        const medication = updateOrCreateMedication(db, line);
-        const units = Math.max(line.quantiteUnites, 0);
-        if (units > 0) {
-          moveStock(db, medication, Math.max(medication.stock + units, 0), {
-            type: "ENTREE",
-            quantite: units,
-            source: MOVEMENT_SOURCE.purchaseOrder,
-            purchaseOrderId: order.id,
-            observation: `Réception du bon de commande ${order.id.toUpperCase()}`,
-          });
+      changeStock(db, (stock) => {
+        for (const line of order.items) {
+          // A medication created by one line is found by name by the lines after it.
+          const medication = stock.receive(line);
+          const units = Math.max(line.quantiteUnites, 0);
+          if (units > 0) {
+            stock.move(medication, Math.max(medication.stock + units, 0), {
+              type: "ENTREE",
+              quantite: units,
+              source: MOVEMENT_SOURCE.purchaseOrder,
+              purchaseOrderId: order.id,
+              observation: `Réception du bon de commande ${order.id.toUpperCase()}`,
+            });
+          }
         }
-      }
+      });
       const received: PurchaseOrder = { ...order, statut: "Reçu" };
       db.purchaseOrders = replaced(db.purchaseOrders, order, received);
       return received;

@@ -132,6 +132,17 @@ describe("updateMedicationStock", () => {
     expect(older.id).toBe("old");
   });
 
+  test("of two medications stored under one id, adds to the one chosen only", async () => {
+    seed({ medications: [medication("m1", "Zinc", "Vitamine", { stock: 7 }), medication("m1", "Fer", "Vitamine", { stock: 3 })] });
+    const iron = (await ClinicApi.getMedications()).find((found) => found.nom === "Fer")!;
+    expect(iron.id).toBe("m1-2");
+    await ClinicApi.updateMedicationStock(iron.id, 5);
+    expect(stored().medications.map((found) => [found.id, found.nom, found.stock])).toEqual([
+      ["m1", "Zinc", 7],
+      ["m1-2", "Fer", 8],
+    ]);
+  });
+
   test.each([
     ["an unknown medication", "zz", 5, "Médicament introuvable."],
     ["0 units", "m1", 0, "Veuillez saisir le nombre à ajouter."],

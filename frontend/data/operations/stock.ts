@@ -5,7 +5,8 @@ import { newId, stockMovement, todayIso } from "../document/rules";
 import { DEFAULT_CATEGORY, DEFAULT_UNIT, MOVEMENT_SOURCE } from "../document/texts";
 import { asText, compareLocale, firstFilled, numberOr } from "../document/values";
 import { putFirst, readDatabaseWith, readFirstRecords } from "../store/database";
-import { moveStock, pushStockMovement } from "./domain";
+import { pushStockMovement } from "./domain";
+import { changeStock } from "./stockChanges";
 import { findOrRefuse, mutate } from "./mutate";
 
 export const MEDICATION_NOT_FOUND = "Médicament introuvable.";
@@ -96,12 +97,14 @@ export const stockOperations = {
       const medication = findOrRefuse(db.medications, id, MEDICATION_NOT_FOUND);
       const added = Math.max(numberOr(units, 0), 0);
       if (!(added > 0)) throw new Error("Veuillez saisir le nombre à ajouter.");
-      return moveStock(db, medication, medication.stock + added, {
-        type: "ENTREE",
-        quantite: added,
-        source: MOVEMENT_SOURCE.manualAdjustment,
-        observation: "Ajout manuel de stock",
-      });
+      return changeStock(db, (stock) =>
+        stock.move(medication, medication.stock + added, {
+          type: "ENTREE",
+          quantite: added,
+          source: MOVEMENT_SOURCE.manualAdjustment,
+          observation: "Ajout manuel de stock",
+        }),
+      );
     });
   },
 

@@ -158,7 +158,7 @@ describe("writeDatabase in browser mode", () => {
     expect(localStorage.getItem(DB_KEY)).toBe(JSON.stringify(db));
     expect(localStorage.getItem(SETTINGS_KEY)).toBe(JSON.stringify(db.settings));
     expect(stored().settings.cabinetNom).toBe("");
-    expect(readSettings().cabinetNom).toBe("CLINIQUE BRENOVA+");
+    expect(readSettings().cabinetNom).toBe("");
   });
 
   it("keeps an id drawn at a read once a write has stored it", () => {

@@ -56,12 +56,12 @@ describe("a write", () => {
     expect(plainOf(written).medications.map((medication) => medication.id)).toEqual(["med1", "med2"]);
   });
 
-  it("reads a new medication until the read rules change nothing more", () => {
+  it("reads a new medication as a read of its saved text, its default category as its type", () => {
     const held = holdStored({}, undefined);
     const db = answerOf(held);
     db.medications = [{ id: "m9", nom: "Zinc" } as never];
     const [medication] = plainOf(heldAfterWrite(db, held)).medications;
-    // Its default category, and the type a second read takes from it.
+    // Its default category, and that category as its type: a read of the saved text changes nothing.
     expect(medication).toMatchObject({ categorie: "Général", typeMedicament: "Général" });
   });
 });
@@ -207,5 +207,49 @@ describe("a list read a slice at a time", () => {
     vi.setSystemTime(new Date(2024, 5, 15, 0, 5));
     const ages = answerOf(heldOnDay(held, localDay())).patients.map((patient) => patient.age);
     expect(ages).toEqual(Array(40).fill(34));
+  });
+});
+
+describe("records stored under one id", () => {
+  const patients = [
+    { id: "p1", nom: "Rakoto" },
+    { id: "p2", nom: "Rabe" },
+    { id: "p1", nom: "Rasoa" },
+    { id: "p1", nom: "Rova" },
+  ];
+  const idsOf = (records: readonly { id: string }[]) => records.map((record) => record.id);
+
+  it("are each read under an id of their own, the first under the stored one, the same at every read and once saved", () => {
+    const held = holdStored({ patients }, undefined);
+    const read = answerOf(held).patients;
+    expect(idsOf(read)).toEqual(["p1", "p2", "p1-2", "p1-3"]);
+    expect(read.map((patient) => patient.nom)).toEqual(["Rakoto", "Rabe", "Rasoa", "Rova"]);
+    expect(answerOf(holdStored({ patients }, undefined)).patients).toEqual(read);
+
+    const written = heldAfterWrite(answerOf(held), held);
+    expect(idsOf(plainOf(written).patients)).toEqual(["p1", "p2", "p1-2", "p1-3"]);
+    expect(readOfSaved(written).patients).toEqual(JSON.parse(JSON.stringify(read)));
+  });
+
+  it("read a slice at a time, or behind records put first, are read as a read of the saved text reads them", () => {
+    const many = Array.from({ length: 100 }, (_, i) => ({ id: `c${i % 10}`, date: "2024-01-01" }));
+    const held = holdStored({ consultations: many }, undefined);
+    while (!held.lists.consultations.readUntil(0));
+    expect(new Set(idsOf(answerOf(held).consultations)).size).toBe(100);
+
+    const db = answerOf(holdStored({ consultations: many }, undefined));
+    putFirst(db, "consultations", [{ id: "c3", date: "2024-02-01" } as Consultation]);
+    const next = heldAfterWrite(db, held);
+    const ids = idsOf(answerOf(next).consultations);
+    expect(ids[0]).toBe("c3");
+    expect(new Set(ids).size).toBe(101);
+    expect(JSON.parse(JSON.stringify(answerOf(next)))).toEqual(readOfSaved(next));
+  });
+
+  it("written by a caller twice are held, and saved, under ids of their own", () => {
+    const held = holdStored({ patients: [{ id: "p1", nom: "Rakoto" }] }, undefined);
+    const db = answerOf(held);
+    db.patients = [...db.patients, { ...db.patients[0]!, nom: "Copie" }];
+    expect(idsOf(plainOf(heldAfterWrite(db, held)).patients)).toEqual(["p1", "p1-2"]);
   });
 });

@@ -9,7 +9,7 @@
 // them are frozen, so a caller that changes one in place gets a TypeError
 // instead of changing the held document behind the store's back.
 import { copySampleMedications, defaultSettings } from "../document/defaults";
-import type { Appointment, ClinicDatabase, ClinicSettings, Patient, Supplier } from "../document/model";
+import { COLLECTION_KEYS, type Appointment, type ClinicDatabase, type ClinicSettings, type CollectionKey, type Patient, type Supplier } from "../document/model";
 import {
   normalizeAppointment,
   normalizeConsultation,
@@ -22,22 +22,11 @@ import {
   normalizeStockMovement,
   normalizeSupplier,
 } from "../document/normalizers";
-import { ageFromBirthDate } from "../document/rules";
+import { ageFromBirthDate, withOwnId } from "../document/rules";
 import { asRecord, compareText, deepFreeze, isJsonObject, jsonCopy, listOf, setOwn } from "../document/values";
 import { now } from "./slices";
 
-export const COLLECTION_KEYS = [
-  "patients",
-  "appointments",
-  "consultations",
-  "medications",
-  "suppliers",
-  "purchaseOrders",
-  "stockMovements",
-  "invoices",
-  "payments",
-] as const;
-export type CollectionKey = (typeof COLLECTION_KEYS)[number];
+export { COLLECTION_KEYS, type CollectionKey };
 
 const KNOWN_KEYS: ReadonlySet<string> = new Set(["settings", ...COLLECTION_KEYS]);
 
@@ -99,22 +88,19 @@ function admit(key: CollectionKey, record: object): object {
 const readRecord = (key: CollectionKey, raw: unknown, lists: ReadWith): object => admit(key, RULES[key].read(raw, lists));
 
 /**
- * A record as a read of its saved text gives it: the read rules applied until
- * they change nothing more. A medication stored without any category reads
- * its default category first, and takes it as its type at the next read.
+ * The record under an id of its own in its list, which `taken` holds from
+ * then on: a record whose id a record before it holds (a foreign or hand-made
+ * document) is read under a new id, so that what the user picks by id, to
+ * tick, delete or stock, is the one record picked. The new id follows from
+ * the list's order, so every read of the same list gives it (browser storage
+ * is read anew by every operation), and the next save stores it.
  */
-function settledRecord(key: CollectionKey, raw: unknown, lists: ReadWith): object {
-  let record = RULES[key].read(raw, lists);
-  let text = JSON.stringify(record);
-  for (let pass = 0; pass < 3; pass++) {
-    const again = RULES[key].read(JSON.parse(text), lists);
-    const againText = JSON.stringify(again);
-    if (againText === text) break;
-    record = again;
-    text = againText;
-  }
-  return admit(key, record);
+function ownRecord(key: CollectionKey, record: object, taken: Set<string>): object {
+  const own = withOwnId(record as { id: string }, taken);
+  return own === record ? record : admit(key, own);
 }
+
+const idsOf = (records: readonly object[]): Set<string> => new Set(records.map((record) => (record as { id: string }).id));
 
 /**
  * The records in the collection's order: already so (as stored by this
@@ -151,13 +137,14 @@ interface Stored {
   readonly raw: unknown[];
   readonly lists: ReadWith;
   readonly read: object[];
+  /** The ids of the records read so far. */
+  readonly taken: Set<string>;
 }
 
 /**
  * One collection: read records, or the stored ones still to read. A list not
  * read yet is saved as it was stored: a read of that text gives the records
- * the list would give (medications excepted, see settledRecord), so a
- * collection nobody needs is never read at all. A list may be read a slice
+ * the list would give, so a collection nobody needs is never read at all. A list may be read a slice
  * at a time; until its last record is read it is saved as stored.
  */
 export class HeldList {
@@ -168,7 +155,7 @@ export class HeldList {
   ) {}
 
   static stored(key: CollectionKey, raw: unknown[], lists: ReadWith, read: object[] = []): HeldList {
-    return new HeldList(key, undefined, { raw, lists, read });
+    return new HeldList(key, undefined, { raw, lists, read, taken: idsOf(read) });
   }
 
   static read(key: CollectionKey, records: readonly object[]): HeldList {
@@ -200,7 +187,7 @@ export class HeldList {
 
   /** The stored records while the list is not read, as a save sends them. */
   get unread(): readonly unknown[] | undefined {
-    return this.key === "medications" ? undefined : this.stored?.raw;
+    return this.stored?.raw;
   }
 
   /**
@@ -211,14 +198,13 @@ export class HeldList {
   readUntil(deadline: number): boolean {
     const stored = this.stored;
     if (!stored) return true;
-    const { raw, lists, read } = stored;
-    // Medications are few, and the one rule that can read a saved record anew.
-    const readOne = this.key === "medications" ? settledRecord : readRecord;
+    const { raw, lists, read, taken } = stored;
     // Records put first by writes before the list was read are read already.
     const made = READ_RECORDS[this.key];
     while (read.length < raw.length) {
       const record = raw[read.length];
-      read.push(made.has(record as object) ? (record as object) : readOne(this.key, record, lists));
+      const got = made.has(record as object) ? (record as object) : readRecord(this.key, record, lists);
+      read.push(ownRecord(this.key, got, taken));
       // The clock is read every 32 records: a record costs a few microseconds.
       if ((read.length & 31) === 0 && read.length < raw.length && now() >= deadline) return false;
     }
@@ -435,11 +421,13 @@ export function heldAfterWrite(db: ClinicDatabase, current: HeldDatabase): HeldD
 function writtenRecord(key: CollectionKey, record: unknown, context: ReadWith): object {
   return typeof record === "object" && record !== null && READ_RECORDS[key].has(record)
     ? record
-    : settledRecord(key, jsonCopy(record), context);
+    : readRecord(key, jsonCopy(record), context);
 }
 
 function writtenList(key: CollectionKey, records: readonly unknown[], context: ReadWith): HeldList {
-  return HeldList.read(key, inReadOrder(key, records.map((record) => writtenRecord(key, record, context))));
+  const taken = new Set<string>();
+  const own = records.map((record) => ownRecord(key, writtenRecord(key, record, context), taken));
+  return HeldList.read(key, inReadOrder(key, own));
 }
 
 /** The held database as one plain value, each list in its held form: what a save sends. */

@@ -16,7 +16,9 @@ import {
   normalizeStockMovement,
   normalizeSupplier,
 } from "../document/normalizers";
-import { adoptHostAnswer, resetStoreForTests } from "./store";
+import { collectionFault } from "../document/storedText";
+import { isJsonObject } from "../document/values";
+import { adoptHostAnswer, browserUnreadableMessage, resetStoreForTests } from "./store";
 import { seededRandom } from "./random.testkit";
 
 // Field names of every kind, older ones included, so that junk lands where it
@@ -212,8 +214,16 @@ describe("random stored values", () => {
       const stored = randomDatabase(random);
       const text = JSON.stringify(stored);
       if (i % 2 === 0) {
+        // Browser mode: a store that never adopted a host's document.
+        resetStoreForTests();
         localStorage.setItem("tessaroune_db_v3_offline", text);
         localStorage.setItem("tessaroune_settings_v2", JSON.stringify(randomJson(random, 2)));
+        // A collection that is no list is refused, never read as empty (and written over).
+        const fault = isJsonObject(stored) ? collectionFault(stored) : undefined;
+        if (fault) {
+          expect(() => readDatabase(), text).toThrow(browserUnreadableMessage(fault));
+          continue;
+        }
       } else {
         adoptHostAnswer(JSON.stringify({ db: stored, users: randomJson(random, 1), session: randomJson(random, 1) }));
       }

@@ -4,7 +4,7 @@ import { ClinicApi } from "../clinicApi";
 import { readDatabase, writeDatabase } from "./database";
 import type { AppState, UserAccount } from "../document/model";
 import { todayIso } from "../document/rules";
-import { MAX_NESTING, UNREADABLE_REASON } from "../document/storedText";
+import { collectionNotList, MAX_NESTING, UNREADABLE_REASON } from "../document/storedText";
 import { backupUnsavedMessage } from "../operations/settings";
 import {
   browserUnreadableMessage,
@@ -229,6 +229,10 @@ describe("a stored text that cannot be read", () => {
     ["a db that is a list", '{"db":[],"users":[]}', UNREADABLE_REASON.dbNotObject],
     ["a db that is null", '{"db":null}', UNREADABLE_REASON.dbNotObject],
     ["a db that is a number", '{"db":7,"users":[]}', UNREADABLE_REASON.dbNotObject],
+    // Read as empty, these collections would be saved over at the first change.
+    ["patients stored as an object of records", signedIn('{"patients":{"p1":{"id":"p1","nom":"Rakoto"}}}'), collectionNotList("patients")],
+    ["consultations stored as a text", signedIn('{"patients":[],"consultations":"[{\\"id\\":\\"c1\\"}]"}'), collectionNotList("consultations")],
+    ["payments stored as a number", signedIn('{"payments":12}'), collectionNotList("payments")],
     // Values nested 100,000 levels deep, beside a signed-in account: the parsers read them, nothing after them can.
     ["an unknown key of db nested deep", signedIn(`{"ancien":${deep}}`), UNREADABLE_REASON.tooDeep],
     ["a patient's field nested deep", signedIn(`{"patients":[{"id":"p1","nom":${deep}}]}`), UNREADABLE_REASON.tooDeep],
@@ -669,6 +673,7 @@ describe("backup and restore with the host", () => {
     // The host's check takes texts nested up to its own bound, higher than the page's.
     ["nested past the bound", `{"db":{"x":${nested(MAX_NESTING)}},"users":[]}`, 0, UNREADABLE_REASON.tooDeep],
     ["that a read rule fails on", '{"db":{"settings":{}},"users":[]}', 1, UNREADABLE_REASON.notRead],
+    ["whose medications are an object of records", '{"db":{"medications":{"m1":{"id":"m1"}}},"users":[]}', 0, collectionNotList("medications")],
   ])("a restore that answers a text %s is refused, and the held document goes back to the host", async (_name, text, failures, reason) => {
     const host = statefulHostWithRestore(() => {
       failing.settings = failures;
@@ -711,12 +716,12 @@ function statefulHostWithRestore(restore: () => unknown) {
 }
 
 describe("settings", () => {
-  it("answers the settings as stored; the next read fills in the defaults", async () => {
+  it("answers the settings as stored; the next read keeps a cleared text empty and fills in only the keys left out", async () => {
     const saved = await ClinicApi.saveSettings({ cabinetNom: "", responsable: "Dr. R", email: "", logo: undefined, extra: 1 } as never);
     expect(saved).toEqual({ cabinetNom: "", responsable: "Dr. R", email: "", autorisationNumero: "", autorisationDate: "", logo: "" });
     expect(JSON.parse(localStorage.getItem("tessaroune_settings_v2")!)).toEqual(saved);
     const read = await ClinicApi.getSettings();
-    expect(read).toMatchObject({ cabinetNom: "CLINIQUE BRENOVA+", responsable: "Dr. R", email: "" });
+    expect(read).toMatchObject({ cabinetNom: "", responsable: "Dr. R", email: "", telephone: "034 00 000 00", adresse: "Antananarivo, Madagascar" });
   });
 });
 
@@ -767,6 +772,15 @@ describe("without a host", () => {
     await expect(refused()).rejects.toThrow(message);
     await allowed();
     expect(localStorage.getItem(key)).toBe(text);
+  });
+
+  it("a collection that is no list: told at start, every operation on the database refused, the text kept", async () => {
+    const text = JSON.stringify({ patients: { p1: { id: "p1", nom: "Rakoto" } }, appointments: [] });
+    localStorage.setItem("tessaroune_db_v3_offline", text);
+    const message = browserUnreadableMessage(collectionNotList("patients"));
+    await expect(ClinicApi.getStartNotice()).resolves.toBe(message);
+    await expect(ClinicApi.addAppointment({ patientNom: "Rabe", date: "2026-01-02", heure: "08:00" })).rejects.toThrow(message);
+    expect(localStorage.getItem("tessaroune_db_v3_offline")).toBe(text);
   });
 
   it("keeps accounts and the signed-in id in browser storage", () => {

@@ -8,7 +8,7 @@ import { findHostInvoke, hostText, invokeHost } from "./bridge";
 import { copyDefaultDatabase } from "../document/defaults";
 import type { AppState, ClinicDatabase, UserAccount } from "../document/model";
 import { parseJsonOr } from "../document/rules";
-import { readJsonText, readStoredText, UNREADABLE_REASON } from "../document/storedText";
+import { collectionFault, readJsonText, readStoredText, UNREADABLE_REASON } from "../document/storedText";
 import { isJsonObject, type JsonObject } from "../document/values";
 import { heldAfterWrite, heldOnDay, holdStored, localDay, plainOf, type HeldDatabase } from "./held";
 import { failureText, SaveQueue } from "./saves";
@@ -160,6 +160,9 @@ export function heldDatabase(): HeldDatabase {
   }
   if (withoutDocument()) return holdStored({}, undefined);
   const database = readBrowserDatabase();
+  // Read as empty, a collection that is no list would be written over by the next operation.
+  const fault = isJsonObject(database) ? collectionFault(database) : undefined;
+  if (fault) throw new Error(browserUnreadableMessage(fault));
   // The settings key is read before the database's own settings.
   const settings = storedJson(STORAGE_KEYS.settings, isJsonObject) ?? (isJsonObject(database) ? database.settings : undefined);
   return holdStored(database, settings);

@@ -3,6 +3,7 @@ import type { ReactNode } from "react";
 import type { Consultation } from "../../data/document/model";
 import { DEFAULT_UNIT } from "../../data/document/texts";
 import { formatAriary } from "../../ui/format";
+import { useGrowingList } from "../../ui/useGrowingList";
 import { nextVisitText, shownBmi, treatmentsOf } from "./historyText";
 import { formatMeasure } from "./measures";
 
@@ -27,6 +28,7 @@ function TextBlock({ title, mono = false, className = "", children }: { title: s
 
 export function ConsultationDetail({ consultation: c }: { consultation: Consultation }) {
   const nextVisit = nextVisitText(c);
+  const [givenLines, givenEnd] = useGrowingList(c.medicamentsDonnes, c);
   return (
     <section aria-label="Fiche de renseignement patient" className="space-y-4 rounded-2xl border border-line-dark bg-panel p-6 shadow-xl">
       <div className="flex items-start justify-between gap-4">
@@ -66,9 +68,10 @@ export function ConsultationDetail({ consultation: c }: { consultation: Consulta
       <TextBlock title="Traitements">{treatmentsOf(c) || "-"}</TextBlock>
       {c.medicamentsDonnes.length > 0 && (
         <TextBlock title="Médicaments donnés au patient">
+          {/* Blocks, not list items: WebKit numbers list items at a cost that grows with the square of their count. */}
           <ul className="space-y-1">
-            {c.medicamentsDonnes.map((line) => (
-              <li key={line.id}>
+            {givenLines.map((line) => (
+              <li key={line.id} className="block">
                 <b className="text-white">{line.nom}</b>
                 {` · ${line.quantite} ${line.uniteVente || DEFAULT_UNIT}(s)`}
                 {line.posologie && ` · ${line.posologie}`}
@@ -76,6 +79,7 @@ export function ConsultationDetail({ consultation: c }: { consultation: Consulta
               </li>
             ))}
           </ul>
+          <div ref={givenEnd} aria-hidden="true" />
         </TextBlock>
       )}
       <TextBlock title="Ordonnance" mono>
