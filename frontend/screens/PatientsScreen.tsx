@@ -17,6 +17,7 @@ import { SmallButton } from "../ui/SmallButton";
 import { useSearchedRows } from "../ui/searchIndex";
 import { useTicks } from "../ui/ticks";
 import { runInSlices } from "../ui/idleSlices";
+import { nameCell, nameColumn } from "../ui/styles";
 import { useLoaded } from "../ui/useLoaded";
 import { VirtualTable } from "../ui/VirtualTable";
 import { PatientDossier } from "./PatientDossier";
@@ -45,6 +46,7 @@ const loadRecords = (): Promise<Records> => Promise.all([ClinicApi.getConsultati
 const NO_PATIENTS: Patient[] = [];
 const datesPending = (): PatientDates => DATES_PENDING;
 const ROW_HEIGHT = 44;
+const patientKey = (patient: Patient) => patient.id;
 /** Records tallied per slice of the dates' pass: a few milliseconds of work between two of the page's tasks. */
 const TALLY_SLICE = 10_000;
 
@@ -68,8 +70,12 @@ function usePatientDates(records: Records | null): (patient: Patient) => Patient
 }
 
 const headCell = "px-2 py-3 text-left text-[10px] font-bold uppercase tracking-wider text-muted";
-const cell = "truncate px-2 text-sm";
-const mono = "truncate px-2 font-mono text-[11px]";
+// Beside the name, dates, ages and numbers wrap at their blanks when their
+// column is narrow, and free texts are cut after two lines (the whole text in
+// their tooltip), which a row one line high holds.
+const cell = "px-2 text-sm";
+const mono = "px-2 font-mono text-[11px] break-words";
+const freeText = "line-clamp-2 break-words";
 
 export function PatientsScreen() {
   const [patients, reloadPatients] = useLoaded(loadPatients, NO_PATIENTS);
@@ -156,7 +162,7 @@ export function PatientsScreen() {
       >
         <VirtualTable
           rows={shown}
-          rowKey={(p) => p.id}
+          rowKey={patientKey}
           rowHeight={ROW_HEIGHT}
           columns={10}
           maxHeight="calc(100vh - 16rem)"
@@ -173,19 +179,20 @@ export function PatientsScreen() {
                   className="h-4 w-4 cursor-pointer accent-accent"
                 />
               </th>
-              <th className={headCell}>Nom complet</th>
-              <th className={`${headCell} w-40`}>Naissance / Âge</th>
-              <th className={`${headCell} w-10`}>Sexe</th>
-              <th className={`${headCell} w-28`}>Téléphone</th>
-              <th className={`${headCell} w-24`}>Prise en charge</th>
-              <th className={`${headCell} w-22`}>Date consultation</th>
-              <th className={`${headCell} w-32`}>Date de suivi</th>
+              <th className={`${headCell} ${nameColumn}`}>Nom complet</th>
+              <th className={`${headCell} w-24 2xl:w-36`}>Naissance / Âge</th>
+              <th className={`${headCell} w-11`}>Sexe</th>
+              <th className={`${headCell} w-26`}>Téléphone</th>
+              <th className={headCell}>Prise en charge</th>
+              <th className={`${headCell} w-24`}>Date consultation</th>
+              <th className={`${headCell} w-21 2xl:w-32`}>Date de suivi</th>
               <th className={headCell}>Adresse</th>
               <th className={`${headCell} w-22 text-right`}>Actions</th>
             </>
           }
-          renderRow={(patient) => (
-            <PatientRow
+          rowProps={patientRowProps}
+          renderCells={(patient) => (
+            <PatientCells
               patient={patient}
               dates={datesOf(patient)}
               ticked={ticks.isTicked(patient.id)}
@@ -209,7 +216,9 @@ export function PatientsScreen() {
   );
 }
 
-interface PatientRowProps {
+const patientRowProps = () => ({ className: "border-b border-line/60 hover:bg-white/5" });
+
+interface PatientCellsProps {
   patient: Patient;
   dates: PatientDates;
   ticked: boolean;
@@ -217,16 +226,14 @@ interface PatientRowProps {
   onOpen: () => void;
 }
 
-function PatientRow({ patient, dates, ticked, onTick, onOpen }: PatientRowProps) {
+function PatientCells({ patient, dates, ticked, onTick, onOpen }: PatientCellsProps) {
   const name = fullName(patient);
   return (
-    <tr className="border-b border-line/60 hover:bg-white/5">
+    <>
       <td className="px-2">
         <input type="checkbox" aria-label={`Cocher ${name}`} checked={ticked} onChange={onTick} className="h-4 w-4 cursor-pointer accent-accent" />
       </td>
-      <td className={`${cell} font-bold text-white`} title={name}>
-        {name}
-      </td>
+      <td className={`px-2 text-sm font-bold text-white ${nameCell}`}>{name}</td>
       <td className={mono}>
         {patient.dateNaissance || "-"} · {patient.age} ans
       </td>
@@ -235,16 +242,16 @@ function PatientRow({ patient, dates, ticked, onTick, onOpen }: PatientRowProps)
         {patient.telephone || "-"}
       </td>
       <td className={cell} title={patient.priseEnChargePar}>
-        {patient.priseEnChargePar || "-"}
+        <div className={freeText}>{patient.priseEnChargePar || "-"}</div>
       </td>
       <td className={mono}>{dates.lastConsultationDate}</td>
       <td className={mono}>{dates.followUpDate}</td>
       <td className={`${cell} text-muted`} title={patient.adresse}>
-        {patient.adresse}
+        <div className={freeText}>{patient.adresse}</div>
       </td>
       <td className="px-2 text-right">
         <SmallButton onClick={onOpen}>DOSSIER</SmallButton>
       </td>
-    </tr>
+    </>
   );
 }
