@@ -17,6 +17,7 @@ import { SmallButton } from "../ui/SmallButton";
 import { useSearchedRows } from "../ui/searchIndex";
 import { useTicks } from "../ui/ticks";
 import { runInSlices } from "../ui/idleSlices";
+import { noRowsText } from "../ui/ListNotice";
 import { nameCell, nameColumn } from "../ui/styles";
 import { useLoaded } from "../ui/useLoaded";
 import { VirtualTable } from "../ui/VirtualTable";
@@ -78,13 +79,13 @@ const mono = "px-2 font-mono text-[11px] break-words";
 const freeText = "line-clamp-2 break-words";
 
 export function PatientsScreen() {
-  const [patients, reloadPatients] = useLoaded(loadPatients, NO_PATIENTS);
+  const [patients, reloadPatients, , patientsRead] = useLoaded(loadPatients, NO_PATIENTS);
   const [records, reloadRecords] = useLoaded<Records | null>(loadRecords, null);
   const reload = useCallback(async () => {
     await Promise.all([reloadPatients(), reloadRecords()]);
   }, [reloadPatients, reloadRecords]);
   const [registrySearch, setRegistrySearch] = useState("");
-  const shown = useSearchedRows(patients, patientSearchFields, registrySearch);
+  const [shown, searchDone] = useSearchedRows(patients, patientSearchFields, registrySearch);
   const shownIds = useMemo(() => shown.map((p) => p.id), [shown]);
   const ticks = useTicks(shownIds);
   const datesOf = usePatientDates(records);
@@ -167,7 +168,7 @@ export function PatientsScreen() {
           columns={10}
           maxHeight="calc(100vh - 16rem)"
           className="min-w-[59rem] table-fixed"
-          empty={EMPTY_REGISTRY}
+          empty={noRowsText(patientsRead, EMPTY_REGISTRY, searchDone)}
           head={
             <>
               <th className={`${headCell} w-8`}>

@@ -19,6 +19,8 @@ export type ConsultationHistoryProps = {
   ticks: Ticks;
   search: string;
   onSearch: (text: string) => void;
+  /** What the table says while it has no row: "Chargement…" until the history is read, then that it is empty. */
+  empty: string;
 };
 
 const ROW_HEIGHT = 44;
@@ -29,7 +31,7 @@ const head = "px-2 py-3 text-left text-[10px] font-bold uppercase tracking-wider
 const cell = "px-2 break-words xl:px-3";
 const consultationKey = (c: Consultation) => c.id;
 
-export function ConsultationHistory({ rows, displayedId, onSelect, ticks, search, onSearch }: ConsultationHistoryProps) {
+export function ConsultationHistory({ rows, displayedId, onSelect, ticks, search, onSearch, empty }: ConsultationHistoryProps) {
   return (
     <Panel
       title="Historique des Consultations"
@@ -43,7 +45,7 @@ export function ConsultationHistory({ rows, displayedId, onSelect, ticks, search
         columns={COLUMNS}
         maxHeight="50vh"
         className="min-w-[48rem] table-fixed text-sm"
-        empty="Aucune consultation enregistrée."
+        empty={empty}
         head={
           <>
             <th className={`${head} w-8 xl:w-10`}>
