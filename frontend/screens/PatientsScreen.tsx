@@ -70,12 +70,12 @@ function usePatientDates(records: Records | null): (patient: Patient) => Patient
   return useMemo(() => (tallied ? (patient: Patient) => tallied.datesOf(patient) : datesPending), [tallied]);
 }
 
-const headCell = "px-2 py-3 text-left text-[10px] font-bold uppercase tracking-wider text-muted";
+const headCell = "px-1.5 py-3 text-left text-[10px] font-bold uppercase tracking-wider text-muted";
 // Beside the name, dates, ages and numbers wrap at their blanks when their
 // column is narrow, and free texts are cut after two lines (the whole text in
 // their tooltip), which a row one line high holds.
-const cell = "px-2 text-sm";
-const mono = "px-2 font-mono text-[11px] break-words";
+const cell = "px-1.5 text-sm";
+const mono = "px-1.5 font-mono text-[11px] break-words";
 const freeText = "line-clamp-2 break-words";
 
 export function PatientsScreen() {
@@ -171,7 +171,7 @@ export function PatientsScreen() {
           empty={noRowsText(patientsRead, EMPTY_REGISTRY, searchDone)}
           head={
             <>
-              <th className={`${headCell} w-8`}>
+              <th className={`${headCell} w-7`}>
                 <input
                   type="checkbox"
                   aria-label="Cocher les patients affichés"
@@ -181,14 +181,14 @@ export function PatientsScreen() {
                 />
               </th>
               <th className={`${headCell} ${nameColumn}`}>Nom complet</th>
-              <th className={`${headCell} w-24 2xl:w-36`}>Naissance / Âge</th>
-              <th className={`${headCell} w-11`}>Sexe</th>
-              <th className={`${headCell} w-26`}>Téléphone</th>
+              <th className={`${headCell} w-23 2xl:w-36`}>Naissance / Âge</th>
+              <th className={`${headCell} w-10`}>Sexe</th>
+              <th className={`${headCell} w-27`}>Téléphone</th>
               <th className={headCell}>Prise en charge</th>
-              <th className={`${headCell} w-24`}>Date consultation</th>
-              <th className={`${headCell} w-21 2xl:w-32`}>Date de suivi</th>
+              <th className={`${headCell} w-23`}>Date consultation</th>
+              <th className={`${headCell} w-22 2xl:w-32`}>Date de suivi</th>
               <th className={headCell}>Adresse</th>
-              <th className={`${headCell} w-22 text-right`}>Actions</th>
+              <th className={`${headCell} w-21 text-right`}>Actions</th>
             </>
           }
           rowProps={patientRowProps}
@@ -231,10 +231,10 @@ function PatientCells({ patient, dates, ticked, onTick, onOpen }: PatientCellsPr
   const name = fullName(patient);
   return (
     <>
-      <td className="px-2">
+      <td className="px-1.5">
         <input type="checkbox" aria-label={`Cocher ${name}`} checked={ticked} onChange={onTick} className="h-4 w-4 cursor-pointer accent-accent" />
       </td>
-      <td className={`px-2 text-sm font-bold text-white ${nameCell}`}>{name}</td>
+      <td className={`px-1.5 text-sm font-bold text-white ${nameCell}`}>{name}</td>
       <td className={mono}>
         {patient.dateNaissance || "-"} · {patient.age} ans
       </td>
@@ -250,7 +250,7 @@ function PatientCells({ patient, dates, ticked, onTick, onOpen }: PatientCellsPr
       <td className={`${cell} text-muted`} title={patient.adresse}>
         <div className={freeText}>{patient.adresse}</div>
       </td>
-      <td className="px-2 text-right">
+      <td className="px-1.5 text-right">
         <SmallButton onClick={onOpen}>DOSSIER</SmallButton>
       </td>
     </>
