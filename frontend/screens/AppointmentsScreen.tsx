@@ -17,7 +17,7 @@ import { PLANNING_YEARS } from "../ui/years";
 import { AppointmentBoard, useAppointments } from "./appointmentCards";
 
 export function AppointmentsScreen() {
-  const [appointments, reload] = useAppointments();
+  const [appointments, reload, , appointmentsRead] = useAppointments();
   const [params, setParams] = useSearchParams();
   const filterDate = params.get("date") ?? "";
   const [formOpen, setFormOpen] = useState(false);
@@ -72,6 +72,7 @@ export function AppointmentsScreen() {
       <AppointmentBoard
         kind="premier"
         appointments={appointments}
+        read={appointmentsRead}
         filterDate={filterDate}
         onFilterDateChange={setFilterDate}
         reload={reload}

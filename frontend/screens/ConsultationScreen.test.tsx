@@ -66,8 +66,10 @@ describe("a history still being read", () => {
     seeded(many);
     await waitFor(() => expect(rowIds()[0]).toBe("c0"));
     expect(detailName()).toBe("Rabe Soa");
+    // Not among the newest: nothing found yet, which is not yet nothing found.
     fireEvent.change(search(), { target: { value: "dernier" } });
-    await waitFor(() => expect(screen.getByText("Aucune consultation enregistrée.")).toBeInTheDocument());
+    await waitFor(() => expect(screen.getByText("Chargement…")).toBeInTheDocument());
+    expect(screen.queryByText("Aucune consultation enregistrée.")).toBeNull();
 
     act(release);
     await waitFor(() => expect(rowIds()).toEqual(["c249"]));

@@ -10,6 +10,7 @@ import type { PaperName } from "../print/paper";
 import { Button } from "../ui/Button";
 import { failureMessage } from "../ui/failure";
 import { showAlert, showConfirm } from "../ui/ImportantDialog";
+import { noRowsText } from "../ui/ListNotice";
 import { ScreenHeading } from "../ui/ScreenHeading";
 import { useSearchedRows } from "../ui/searchIndex";
 import { useTicks } from "../ui/ticks";
@@ -44,7 +45,7 @@ export function ConsultationScreen() {
     appointmentId: params.get("appointmentId") ?? "",
     suivi: params.get("suivi") ?? "",
   };
-  const [loaded, reload] = useLoaded<Loaded | null>(loadScreen, null);
+  const [loaded, reload, , historyRead] = useLoaded<Loaded | null>(loadScreen, null);
   const [newest] = useLoaded<Consultation[] | null>(loadNewest, null);
   const consultations = loaded?.[0] ?? newest ?? NO_CONSULTATION;
   const settings = loaded?.[1] ?? defaultSettings;
@@ -62,7 +63,7 @@ export function ConsultationScreen() {
     if (!selectedId && consultations[0]) setSelectedId(consultations[0].id);
   }
 
-  const rows = useSearchedRows(consultations, consultationSearchFields, search);
+  const [rows, searchDone] = useSearchedRows(consultations, consultationSearchFields, search);
   const shownIds = useMemo(() => rows.map((c) => c.id), [rows]);
   const ticks = useTicks(shownIds);
   const displayed = rows.find((c) => c.id === selectedId) ?? rows[0];
@@ -122,6 +123,8 @@ export function ConsultationScreen() {
         ticks={ticks}
         search={search}
         onSearch={setSearch}
+        // The newest consultations shown first are not the history: nothing found in them is not yet nothing found.
+        empty={noRowsText(historyRead, "Aucune consultation enregistrée.", searchDone)}
       />
 
       {detailShown && displayed && <ConsultationDetail consultation={displayed} />}

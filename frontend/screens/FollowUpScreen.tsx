@@ -5,7 +5,7 @@ import { ScreenHeading } from "../ui/ScreenHeading";
 import { AppointmentBoard, useAppointments } from "./appointmentCards";
 
 export function FollowUpScreen() {
-  const [appointments, reload] = useAppointments();
+  const [appointments, reload, , appointmentsRead] = useAppointments();
   const [filterDate, setFilterDate] = useState("");
   return (
     <div className="space-y-6">
@@ -16,6 +16,7 @@ export function FollowUpScreen() {
       <AppointmentBoard
         kind="suivi"
         appointments={appointments}
+        read={appointmentsRead}
         filterDate={filterDate}
         onFilterDateChange={setFilterDate}
         reload={reload}

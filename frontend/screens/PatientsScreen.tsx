@@ -17,6 +17,8 @@ import { SmallButton } from "../ui/SmallButton";
 import { useSearchedRows } from "../ui/searchIndex";
 import { useTicks } from "../ui/ticks";
 import { runInSlices } from "../ui/idleSlices";
+import { noRowsText } from "../ui/ListNotice";
+import { nameCell, nameColumn } from "../ui/styles";
 import { useLoaded } from "../ui/useLoaded";
 import { VirtualTable } from "../ui/VirtualTable";
 import { PatientDossier } from "./PatientDossier";
@@ -45,6 +47,7 @@ const loadRecords = (): Promise<Records> => Promise.all([ClinicApi.getConsultati
 const NO_PATIENTS: Patient[] = [];
 const datesPending = (): PatientDates => DATES_PENDING;
 const ROW_HEIGHT = 44;
+const patientKey = (patient: Patient) => patient.id;
 /** Records tallied per slice of the dates' pass: a few milliseconds of work between two of the page's tasks. */
 const TALLY_SLICE = 10_000;
 
@@ -67,18 +70,22 @@ function usePatientDates(records: Records | null): (patient: Patient) => Patient
   return useMemo(() => (tallied ? (patient: Patient) => tallied.datesOf(patient) : datesPending), [tallied]);
 }
 
-const headCell = "px-2 py-3 text-left text-[10px] font-bold uppercase tracking-wider text-muted";
-const cell = "truncate px-2 text-sm";
-const mono = "truncate px-2 font-mono text-[11px]";
+const headCell = "px-1.5 py-3 text-left text-[10px] font-bold uppercase tracking-wider text-muted";
+// Beside the name, dates, ages and numbers wrap at their blanks when their
+// column is narrow, and free texts are cut after two lines (the whole text in
+// their tooltip), which a row one line high holds.
+const cell = "px-1.5 text-sm";
+const mono = "px-1.5 font-mono text-[11px] break-words";
+const freeText = "line-clamp-2 break-words";
 
 export function PatientsScreen() {
-  const [patients, reloadPatients] = useLoaded(loadPatients, NO_PATIENTS);
+  const [patients, reloadPatients, , patientsRead] = useLoaded(loadPatients, NO_PATIENTS);
   const [records, reloadRecords] = useLoaded<Records | null>(loadRecords, null);
   const reload = useCallback(async () => {
     await Promise.all([reloadPatients(), reloadRecords()]);
   }, [reloadPatients, reloadRecords]);
   const [registrySearch, setRegistrySearch] = useState("");
-  const shown = useSearchedRows(patients, patientSearchFields, registrySearch);
+  const [shown, searchDone] = useSearchedRows(patients, patientSearchFields, registrySearch);
   const shownIds = useMemo(() => shown.map((p) => p.id), [shown]);
   const ticks = useTicks(shownIds);
   const datesOf = usePatientDates(records);
@@ -156,15 +163,15 @@ export function PatientsScreen() {
       >
         <VirtualTable
           rows={shown}
-          rowKey={(p) => p.id}
+          rowKey={patientKey}
           rowHeight={ROW_HEIGHT}
           columns={10}
           maxHeight="calc(100vh - 16rem)"
           className="min-w-[59rem] table-fixed"
-          empty={EMPTY_REGISTRY}
+          empty={noRowsText(patientsRead, EMPTY_REGISTRY, searchDone)}
           head={
             <>
-              <th className={`${headCell} w-8`}>
+              <th className={`${headCell} w-7`}>
                 <input
                   type="checkbox"
                   aria-label="Cocher les patients affichés"
@@ -173,19 +180,20 @@ export function PatientsScreen() {
                   className="h-4 w-4 cursor-pointer accent-accent"
                 />
               </th>
-              <th className={headCell}>Nom complet</th>
-              <th className={`${headCell} w-40`}>Naissance / Âge</th>
+              <th className={`${headCell} ${nameColumn}`}>Nom complet</th>
+              <th className={`${headCell} w-23 2xl:w-36`}>Naissance / Âge</th>
               <th className={`${headCell} w-10`}>Sexe</th>
-              <th className={`${headCell} w-28`}>Téléphone</th>
-              <th className={`${headCell} w-24`}>Prise en charge</th>
-              <th className={`${headCell} w-22`}>Date consultation</th>
-              <th className={`${headCell} w-32`}>Date de suivi</th>
+              <th className={`${headCell} w-27`}>Téléphone</th>
+              <th className={headCell}>Prise en charge</th>
+              <th className={`${headCell} w-23`}>Date consultation</th>
+              <th className={`${headCell} w-22 2xl:w-32`}>Date de suivi</th>
               <th className={headCell}>Adresse</th>
-              <th className={`${headCell} w-22 text-right`}>Actions</th>
+              <th className={`${headCell} w-21 text-right`}>Actions</th>
             </>
           }
-          renderRow={(patient) => (
-            <PatientRow
+          rowProps={patientRowProps}
+          renderCells={(patient) => (
+            <PatientCells
               patient={patient}
               dates={datesOf(patient)}
               ticked={ticks.isTicked(patient.id)}
@@ -209,7 +217,9 @@ export function PatientsScreen() {
   );
 }
 
-interface PatientRowProps {
+const patientRowProps = () => ({ className: "border-b border-line/60 hover:bg-white/5" });
+
+interface PatientCellsProps {
   patient: Patient;
   dates: PatientDates;
   ticked: boolean;
@@ -217,16 +227,14 @@ interface PatientRowProps {
   onOpen: () => void;
 }
 
-function PatientRow({ patient, dates, ticked, onTick, onOpen }: PatientRowProps) {
+function PatientCells({ patient, dates, ticked, onTick, onOpen }: PatientCellsProps) {
   const name = fullName(patient);
   return (
-    <tr className="border-b border-line/60 hover:bg-white/5">
-      <td className="px-2">
+    <>
+      <td className="px-1.5">
         <input type="checkbox" aria-label={`Cocher ${name}`} checked={ticked} onChange={onTick} className="h-4 w-4 cursor-pointer accent-accent" />
       </td>
-      <td className={`${cell} font-bold text-white`} title={name}>
-        {name}
-      </td>
+      <td className={`px-1.5 text-sm font-bold text-white ${nameCell}`}>{name}</td>
       <td className={mono}>
         {patient.dateNaissance || "-"} · {patient.age} ans
       </td>
@@ -235,16 +243,16 @@ function PatientRow({ patient, dates, ticked, onTick, onOpen }: PatientRowProps)
         {patient.telephone || "-"}
       </td>
       <td className={cell} title={patient.priseEnChargePar}>
-        {patient.priseEnChargePar || "-"}
+        <div className={freeText}>{patient.priseEnChargePar || "-"}</div>
       </td>
       <td className={mono}>{dates.lastConsultationDate}</td>
       <td className={mono}>{dates.followUpDate}</td>
       <td className={`${cell} text-muted`} title={patient.adresse}>
-        {patient.adresse}
+        <div className={freeText}>{patient.adresse}</div>
       </td>
-      <td className="px-2 text-right">
+      <td className="px-1.5 text-right">
         <SmallButton onClick={onOpen}>DOSSIER</SmallButton>
       </td>
-    </tr>
+    </>
   );
 }

@@ -10,6 +10,7 @@ import { Button } from "../ui/Button";
 import { failureMessage } from "../ui/failure";
 import { formatAriary } from "../ui/format";
 import { showAlert, showConfirm } from "../ui/ImportantDialog";
+import { ListNotice } from "../ui/ListNotice";
 import { Panel } from "../ui/Panel";
 import { ScreenHeading } from "../ui/ScreenHeading";
 import { SearchField } from "../ui/SearchField";
@@ -42,10 +43,10 @@ const ACTIONS: Record<CardAction, { question: (o: PurchaseOrder) => string; run:
 const STATUS_TONES: Partial<Record<PurchaseOrderStatus, Tone>> = { Reçu: "green", Annulé: "red" };
 
 export function PurchaseOrdersScreen() {
-  const [[orders, suppliers, medications], reload] = useLoaded(loadLists, [[], [], []] as OrderLists);
+  const [[orders, suppliers, medications], reload, , listsRead] = useLoaded(loadLists, [[], [], []] as OrderLists);
   const [search, setSearch] = useState("");
   const [formOpen, setFormOpen] = useState(false);
-  const found = useSearchedRows(orders, searchedFields, search);
+  const [found, searchDone] = useSearchedRows(orders, searchedFields, search);
   const [cards, cardsEnd] = useGrowingList(found, search);
 
   // One function for every card, so that a re-read redraws only the cards that changed.
@@ -98,7 +99,7 @@ export function PurchaseOrdersScreen() {
             <OrderCard key={order.id} order={order} onAction={act} />
           ))}
           <div ref={cardsEnd} aria-hidden="true" />
-          {cards.length === 0 && <p className="py-10 text-center text-sm text-muted">Aucun bon de commande trouvé.</p>}
+          {cards.length === 0 && <ListNotice read={listsRead} empty="Aucun bon de commande trouvé." searchDone={searchDone} />}
         </div>
       </Panel>
 

@@ -9,6 +9,7 @@ import { Button } from "../ui/Button";
 import { failureMessage } from "../ui/failure";
 import { formatAriary } from "../ui/format";
 import { showAlert, showConfirm } from "../ui/ImportantDialog";
+import { ListNotice, noRowsText } from "../ui/ListNotice";
 import { Panel } from "../ui/Panel";
 import { ScreenHeading } from "../ui/ScreenHeading";
 import { SearchField } from "../ui/SearchField";
@@ -42,21 +43,23 @@ const MOVEMENT_COLUMNS = ["Date", "Médicament", "Type", "Quantité", "Stock apr
 
 export function StockScreen() {
   // Null until its first read answers: an empty list is never shown for one not yet read.
-  const [loadedMedications, reloadMedications] = useLoaded<Medication[] | null>(loadMedications, null);
-  const [loadedMovements, reloadMovements] = useLoaded<StockMovement[] | null>(loadMovements, null);
-  const [newestMovements] = useLoaded<StockMovement[] | null>(loadNewestMovements, null);
+  const [loadedMedications, reloadMedications, , medicationsRead] = useLoaded<Medication[] | null>(loadMedications, null);
+  const [loadedMovements, reloadMovements, , movementsRead] = useLoaded<StockMovement[] | null>(loadMovements, null);
+  const [newestMovements, , , newestRead] = useLoaded<StockMovement[] | null>(loadNewestMovements, null);
   const [search, setSearch] = useState("");
   const [creating, setCreating] = useState(false);
   const [adding, setAdding] = useState<Medication | null>(null);
 
   const medications = loadedMedications ?? NONE;
   const movements = loadedMovements ?? newestMovements ?? NONE;
-  const cards = useSearchedRows(medications, medicationSearchFields, search);
+  const [cards, searchDone] = useSearchedRows(medications, medicationSearchFields, search);
   // Hundreds of medications: only the cards near the view are drawn.
   const [drawn, cardsEnd] = useGrowingList(cards, search);
   const lowCount = useMemo(() => medications.filter(isLowStock).length, [medications]);
   // The read gives the newest first: the history is the head of the list, whatever its length.
   const latest = useMemo(() => movements.slice(0, SHOWN_MOVEMENTS), [movements]);
+  // No newest movement is no movement at all.
+  const historyRead = newestRead.kind === "answered" ? newestRead : movementsRead;
 
   // Both lists are read again after a change; a failed read leaves the lists shown before (the change itself is stored).
   const refresh = useCallback(
@@ -99,15 +102,13 @@ export function StockScreen() {
         title="Médicaments en stock"
         actions={<SearchField value={search} onChange={setSearch} placeholder={STOCK_TEXTS.search} className="w-full sm:w-md" />}
       >
-        {loadedMedications && (
-          <div className="grid grid-cols-1 gap-4 md:grid-cols-2 xl:grid-cols-3">
-            {drawn.map((medication) => (
-              <MedicationCard key={medication.id} medication={medication} onAdd={openAdding} onDelete={remove} />
-            ))}
-            <div ref={cardsEnd} aria-hidden="true" className="col-span-full" />
-            {cards.length === 0 && <p className="col-span-full py-10 text-center text-sm text-muted">{STOCK_TEXTS.noMedication}</p>}
-          </div>
-        )}
+        <div className="grid grid-cols-1 gap-4 md:grid-cols-2 xl:grid-cols-3">
+          {drawn.map((medication) => (
+            <MedicationCard key={medication.id} medication={medication} onAdd={openAdding} onDelete={remove} />
+          ))}
+          <div ref={cardsEnd} aria-hidden="true" className="col-span-full" />
+          {cards.length === 0 && <ListNotice read={medicationsRead} empty={STOCK_TEXTS.noMedication} searchDone={searchDone} />}
+        </div>
       </Panel>
 
       <Panel icon={History} title="Historique des mouvements de stock" bodyClassName="overflow-x-auto">
@@ -125,10 +126,10 @@ export function StockScreen() {
             {latest.map((movement) => (
               <MovementRow key={movement.id} movement={movement} />
             ))}
-            {(loadedMovements ?? newestMovements)?.length === 0 && (
+            {latest.length === 0 && (
               <tr>
                 <td colSpan={MOVEMENT_COLUMNS.length} className="px-4 py-8 text-center text-muted">
-                  {STOCK_TEXTS.noMovement}
+                  {noRowsText(historyRead, STOCK_TEXTS.noMovement)}
                 </td>
               </tr>
             )}

@@ -8,6 +8,7 @@ import type { Supplier } from "../data/document/model";
 import { Button } from "../ui/Button";
 import { failureMessage } from "../ui/failure";
 import { showAlert, showConfirm } from "../ui/ImportantDialog";
+import { ListNotice } from "../ui/ListNotice";
 import { Modal, ModalBody, FormFooter } from "../ui/Modal";
 import { Panel } from "../ui/Panel";
 import { ScreenHeading } from "../ui/ScreenHeading";
@@ -43,11 +44,11 @@ function formRecord(form: HTMLFormElement): SupplierForm {
 }
 
 export function SuppliersScreen() {
-  const [suppliers, reload] = useLoaded(loadSuppliers, [] as Supplier[]);
+  const [suppliers, reload, , suppliersRead] = useLoaded(loadSuppliers, [] as Supplier[]);
   const [search, setSearch] = useState("");
   const [formOpen, setFormOpen] = useState(false);
   const [editing, setEditing] = useState<Supplier | null>(null);
-  const cards = useSearchedRows(suppliers, searchedFields, search);
+  const [cards, searchDone] = useSearchedRows(suppliers, searchedFields, search);
 
   const openForm = (supplier: Supplier | null) => {
     setEditing(supplier);
@@ -113,7 +114,7 @@ export function SuppliersScreen() {
               onDelete={() => void remove(supplier)}
             />
           ))}
-          {cards.length === 0 && <p className="col-span-full py-10 text-center text-sm text-muted">Aucun fournisseur trouvé.</p>}
+          {cards.length === 0 && <ListNotice read={suppliersRead} empty="Aucun fournisseur trouvé." searchDone={searchDone} />}
         </div>
       </Panel>
 

@@ -14,8 +14,9 @@ import { normalizeSearch } from "../ui/format";
 import { Panel } from "../ui/Panel";
 import { SearchField } from "../ui/SearchField";
 import { searchTextOf } from "../ui/searchIndex";
+import { ListNotice } from "../ui/ListNotice";
 import { useGrowingList } from "../ui/useGrowingList";
-import { useLoaded } from "../ui/useLoaded";
+import { useLoaded, type FirstRead } from "../ui/useLoaded";
 import { Badge, TintButton } from "../ui/tints";
 import { PLANNING_YEARS } from "../ui/years";
 
@@ -119,6 +120,8 @@ function AppointmentCard({ appointment, kind, onCancel }: { appointment: Appoint
 interface BoardProps {
   kind: BoardKind;
   appointments: readonly Appointment[];
+  /** Until the list is read, the board says so instead of showing no card. */
+  read: FirstRead;
   filterDate: string;
   onFilterDateChange: (date: string) => void;
   /** Reads the list again after a cancellation. */
@@ -126,7 +129,7 @@ interface BoardProps {
 }
 
 /** The panel of cards with its filter date and instant search. */
-export function AppointmentBoard({ kind, appointments, filterDate, onFilterDateChange, reload }: BoardProps) {
+export function AppointmentBoard({ kind, appointments, read, filterDate, onFilterDateChange, reload }: BoardProps) {
   const [search, setSearch] = useState("");
   const board = BOARD[kind];
   const cards = useMemo(
@@ -167,7 +170,7 @@ export function AppointmentBoard({ kind, appointments, filterDate, onFilterDateC
           <AppointmentCard key={a.id} appointment={a} kind={kind} onCancel={() => void cancel(a)} />
         ))}
         <div ref={cardsEnd} aria-hidden="true" className="col-span-full" />
-        {cards.length === 0 && <p className="col-span-full py-10 text-center text-sm text-muted">{board.empty}</p>}
+        {cards.length === 0 && <ListNotice read={read} empty={board.empty} />}
       </div>
     </Panel>
   );

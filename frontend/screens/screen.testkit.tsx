@@ -65,19 +65,24 @@ export async function waitForAddress(expected: string): Promise<void> {
   await waitFor(() => expect(where()).toBe(expected));
 }
 
-type AsyncOperation = { [K in keyof typeof ClinicApi]: (typeof ClinicApi)[K] extends () => Promise<unknown> ? K : never }[keyof typeof ClinicApi];
+type AsyncOperation = {
+  [K in keyof typeof ClinicApi]: (typeof ClinicApi)[K] extends (...args: never[]) => Promise<unknown> ? K : never;
+}[keyof typeof ClinicApi];
 
 /**
- * Holds back the operation's answers, as a large document still being read
+ * Holds back the operations' answers, as a large document still being read
  * would: each answers what the operation answers, once `release` is called.
  */
-export function holdBack(operation: AsyncOperation): { release: () => void } {
+export function holdBack(...operations: AsyncOperation[]): { release: () => void } {
   let release!: () => void;
   const released = new Promise<void>((done) => (release = done));
-  const real = ClinicApi[operation] as () => Promise<unknown>;
-  vi.spyOn(ClinicApi, operation).mockImplementation((async () => {
-    await released;
-    return real();
-  }) as never);
+  const api = ClinicApi as unknown as Record<AsyncOperation, (...args: unknown[]) => Promise<unknown>>;
+  for (const operation of operations) {
+    const real = api[operation];
+    vi.spyOn(api, operation).mockImplementation(async (...args) => {
+      await released;
+      return real(...args);
+    });
+  }
   return { release };
 }

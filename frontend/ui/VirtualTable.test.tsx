@@ -2,15 +2,17 @@ import { describe, expect, test, vi } from "vitest";
 import { act, fireEvent, render, screen, within } from "@testing-library/react";
 import { OVERSCAN_ROWS, UNLAID_VIEW_PX, VirtualTable } from "./VirtualTable";
 
-type Row = { id: string; nom: string };
+type Row = { id: string; nom: string; tall?: boolean };
 const ROW_PX = 40;
 const rowsOf = (count: number): Row[] => Array.from({ length: count }, (_, i) => ({ id: `r${i}`, nom: `Patient ${i}` }));
+
+const keyOf = (row: Row) => row.id;
 
 function table(rows: Row[], onPick = vi.fn()) {
   render(
     <VirtualTable
       rows={rows}
-      rowKey={(row) => row.id}
+      rowKey={keyOf}
       rowHeight={ROW_PX}
       columns={2}
       head={
@@ -20,11 +22,12 @@ function table(rows: Row[], onPick = vi.fn()) {
         </>
       }
       empty="Aucune ligne."
-      renderRow={(row, index) => (
-        <tr data-testid="row" data-index={index} onClick={() => onPick(row.id)}>
+      rowProps={(row) => ({ "data-testid": "row", "data-tall": row.tall ? "yes" : "", onClick: () => onPick(row.id) })}
+      renderCells={(row) => (
+        <>
           <td>{row.nom}</td>
           <td>{row.id}</td>
-        </tr>
+        </>
       )}
     />,
   );
@@ -59,6 +62,20 @@ describe("VirtualTable", () => {
     const end = first + inView + OVERSCAN_ROWS - 1;
     expect(shown()).toEqual(range(start, end));
     expect(spacers()).toEqual([`${start * ROW_PX}px`, `${(1000 - end - 1) * ROW_PX}px`]);
+  });
+
+  test("a row whose cells wrap is measured as drawn: the rows after it start lower", async () => {
+    // Here nothing has a height: the wrapped row is given three lines, the others none (counted as one).
+    vi.spyOn(HTMLElement.prototype, "offsetHeight", "get").mockImplementation(function (this: HTMLElement) {
+      return this.dataset.tall ? 3 * ROW_PX : 0;
+    });
+    const rows = rowsOf(100);
+    rows[0] = { ...rows[0]!, tall: true };
+    const { shown, spacers } = table(rows);
+    // The first row takes three lines of the view: two rows fewer are drawn, and the list is two lines longer.
+    const drawn = inView - 2 + OVERSCAN_ROWS;
+    await vi.waitFor(() => expect(shown()).toEqual(range(0, drawn - 1)));
+    expect(spacers()).toEqual([`${(100 - drawn) * ROW_PX}px`]);
   });
 
   test("a short list is drawn whole, without spacers", () => {

@@ -1,8 +1,17 @@
 // A table whose body draws only the rows in view, for lists of tens of
 // thousands of rows. Spacer rows above and below keep the scroll height, so
 // the scroll bar, the wheel and the keyboard behave as over the whole list.
-import { Fragment, useCallback, useRef, type CSSProperties, type ReactNode } from "react";
-import { observeElementRect, useVirtualizer, type Rect, type Virtualizer } from "@tanstack/react-virtual";
+// A row is as high as its cells need (a long name wraps rather than being
+// cut): each row drawn is measured, and the rows not drawn yet count as one
+// line until they are.
+import { useCallback, useRef, type HTMLAttributes, type ReactNode } from "react";
+import {
+  measureElement as measuredHeight,
+  observeElementRect,
+  useVirtualizer,
+  type Rect,
+  type Virtualizer,
+} from "@tanstack/react-virtual";
 
 /** Rows drawn beyond the view on each side, so that a quick scroll shows no blank. */
 export const OVERSCAN_ROWS = 10;
@@ -19,19 +28,24 @@ function observeRectOrAssume(instance: Virtualizer<HTMLDivElement, Element>, rep
   return observeElementRect(instance, (rect) => report(rect.height > 0 ? rect : { ...rect, height: UNLAID_VIEW_PX }));
 }
 
+/** The attributes of a row's `<tr>`: its classes, a click, `aria-selected`, data attributes. */
+export type RowAttributes = HTMLAttributes<HTMLTableRowElement> & { [data: `data-${string}`]: string };
+
 export type VirtualTableProps<T> = {
   rows: readonly T[];
-  /** The React key of a row. */
+  /** The React key of a row; keep its identity (a module-level function): a row's height is kept by its key. */
   rowKey: (row: T) => string;
-  /** The row's `<tr>`. Its cells should keep to one line: every row is `rowHeight` high. */
-  renderRow: (row: T, index: number) => ReactNode;
-  /** In pixels; the table gives every body row that height. */
+  /** The row's cells (`<td>`s); the table draws the `<tr>` around them. */
+  renderCells: (row: T, index: number) => ReactNode;
+  /** The `<tr>`'s attributes. */
+  rowProps?: (row: T) => RowAttributes;
+  /** In pixels: the height of a row whose cells hold one line, the least a row takes. */
   rowHeight: number;
   /** The header's cells (`<th>`s); the header stays at the top as the body scrolls. */
   head: ReactNode;
   /** The number of columns, for the spacer rows and the empty row. */
   columns: number;
-  /** What the single row across all columns says when there is no row. */
+  /** What the single row across all columns says when there is no row (see `noRowsText`). */
   empty: ReactNode;
   /**
    * The scroll container's bound, a CSS length. It is what keeps the drawn
@@ -45,7 +59,8 @@ export type VirtualTableProps<T> = {
 export function VirtualTable<T>({
   rows,
   rowKey,
-  renderRow,
+  renderCells,
+  rowProps,
   rowHeight,
   head,
   columns,
@@ -55,10 +70,14 @@ export function VirtualTable<T>({
 }: VirtualTableProps<T>) {
   const scroller = useRef<HTMLDivElement>(null);
   const estimateSize = useCallback(() => rowHeight, [rowHeight]);
+  const getItemKey = useCallback((index: number) => rowKey(rows[index]!), [rows, rowKey]);
   const virtualizer = useVirtualizer({
     count: rows.length,
     getScrollElement: () => scroller.current,
     estimateSize,
+    getItemKey,
+    // A row not laid out (no height yet, or in component tests) counts as one line.
+    measureElement: (element, entry, instance) => measuredHeight(element, entry, instance) || rowHeight,
     overscan: OVERSCAN_ROWS,
     initialRect: { width: 0, height: UNLAID_VIEW_PX },
     observeElementRect: observeRectOrAssume,
@@ -70,16 +89,13 @@ export function VirtualTable<T>({
 
   return (
     <div ref={scroller} tabIndex={0} className="overflow-auto outline-none" style={{ maxHeight }}>
-      <table
-        className={`w-full [&>tbody>tr]:h-(--row-height) ${className}`.trim()}
-        style={{ "--row-height": `${rowHeight}px` } as CSSProperties}
-      >
+      <table className={`w-full ${className}`.trim()}>
         <thead className="sticky top-0 z-10 bg-panel-head">
           <tr>{head}</tr>
         </thead>
         <tbody>
           {rows.length === 0 ? (
-            <tr>
+            <tr style={{ height: rowHeight }}>
               <td colSpan={columns} className="px-4 py-8 text-center text-sm text-muted">
                 {empty}
               </td>
@@ -87,9 +103,20 @@ export function VirtualTable<T>({
           ) : (
             <>
               {above > 0 && <Spacer height={above} columns={columns} />}
-              {items.map((item) => (
-                <Fragment key={rowKey(rows[item.index]!)}>{renderRow(rows[item.index]!, item.index)}</Fragment>
-              ))}
+              {items.map((item) => {
+                const row = rows[item.index]!;
+                return (
+                  <tr
+                    key={item.key}
+                    {...rowProps?.(row)}
+                    ref={virtualizer.measureElement}
+                    data-index={item.index}
+                    style={{ height: rowHeight }}
+                  >
+                    {renderCells(row, item.index)}
+                  </tr>
+                );
+              })}
               {below > 0 && <Spacer height={below} columns={columns} />}
             </>
           )}

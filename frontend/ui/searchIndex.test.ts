@@ -51,11 +51,11 @@ describe("search index", () => {
     let built = 0;
     const counted = (row: Row) => (built++, fieldsOf(row));
     const { result, rerender } = renderHook(({ query }) => useSearchedRows(many, counted, query), { initialProps: { query: "" } });
-    expect(result.current).toBe(many);
+    expect(result.current).toEqual([many, true]);
     expect(built).toBe(0);
     await waitFor(() => expect(built).toBe(many.length));
     rerender({ query: "nom 6004" });
-    expect(ids(result.current)).toEqual(["6004"]);
+    expect(ids(result.current[0])).toEqual(["6004"]);
     expect(built).toBe(many.length);
   });
 
@@ -65,9 +65,12 @@ describe("search index", () => {
     const counted = (row: Row) => (built++, fieldsOf(row));
     const { result } = renderHook(() => useSearchedRows(many, counted, "nom 6004"));
     expect(built).toBe(SLICE_ROWS);
-    expect(ids(result.current)).toEqual([]);
-    await waitFor(() => expect(ids(result.current)).toEqual(["6004"]));
+    // Nothing found so far is not yet nothing found.
+    expect(result.current[1]).toBe(false);
+    expect(ids(result.current[0])).toEqual([]);
+    await waitFor(() => expect(ids(result.current[0])).toEqual(["6004"]));
     expect(built).toBe(many.length);
+    expect(result.current[1]).toBe(true);
   });
 
   test("a list read again, its records the same, has its texts normalised once", () => {
@@ -75,7 +78,7 @@ describe("search index", () => {
     const counted = (row: Row) => (built++, fieldsOf(row));
     const { result, rerender } = renderHook(({ rows }) => useSearchedRows(rows, counted, "rakoto"), { initialProps: { rows: ROWS } });
     rerender({ rows: [...ROWS, { id: "4", nom: "Rakotobe", age: 5 }] });
-    expect(ids(result.current)).toEqual(["1", "4"]);
+    expect(ids(result.current[0])).toEqual(["1", "4"]);
     expect(built).toBe(ROWS.length + 1);
   });
 
@@ -83,10 +86,10 @@ describe("search index", () => {
     let built = 0;
     const counted = (row: Row) => (built++, fieldsOf(row));
     const { result, rerender } = renderHook(({ query }) => useSearchedRows(ROWS, counted, query), { initialProps: { query: "" } });
-    expect(result.current).toBe(ROWS);
+    expect(result.current[0]).toBe(ROWS);
     rerender({ query: "rasoa" });
     rerender({ query: "rakoto" });
-    expect(ids(result.current)).toEqual(["1"]);
+    expect(result.current).toEqual([[ROWS[0]], true]);
     expect(built).toBe(ROWS.length);
   });
 });

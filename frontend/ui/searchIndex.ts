@@ -94,14 +94,20 @@ function rowsHolding<T>(rows: readonly T[], texts: readonly string[], wanted: st
 export const SLICE_ROWS = 2000;
 
 /**
- * The searched rows, for a screen: the index is made anew only when `rows`
- * changes and filled while the page is idle, the filter redone only when the
- * query changes. While the index is not full, a query is answered from the
- * rows normalised so far (one slice more first, which fills a short list's
- * index at once), and answered again after each slice. `fieldsOf` must keep
- * its identity (a module-level function).
+ * The searched rows, for a screen, and whether that answer is whole: the
+ * index is made anew only when `rows` changes and filled while the page is
+ * idle, the filter redone only when the query changes. While the index is
+ * not full, a query is answered from the rows normalised so far (one slice
+ * more first, which fills a short list's index at once), and answered again
+ * after each slice; until the last, the answer is not whole, so a search
+ * that found nothing yet is not taken for one that found nothing.
+ * `fieldsOf` must keep its identity (a module-level function).
  */
-export function useSearchedRows<T>(rows: readonly T[], fieldsOf: (row: T) => readonly SearchField[], query: string): readonly T[] {
+export function useSearchedRows<T>(
+  rows: readonly T[],
+  fieldsOf: (row: T) => readonly SearchField[],
+  query: string,
+): [found: readonly T[], whole: boolean] {
   const index = useMemo(() => new SlicedSearchIndex(rows, fieldsOf), [rows, fieldsOf]);
   const wanted = normalizeSearch(query);
   const searching = useRef(false);
@@ -117,10 +123,11 @@ export function useSearchedRows<T>(rows: readonly T[], fieldsOf: (row: T) => rea
       }, false),
     [index],
   );
-  return useMemo(() => {
+  const found = useMemo(() => {
     if (!wanted) return rows;
     if (!index.complete) index.advance(SLICE_ROWS);
     return rowsHolding(rows, index.filled, wanted);
     // `filled`: each slice's answer is worked out anew.
   }, [index, rows, wanted, filled]);
+  return [found, !wanted || index.complete];
 }

@@ -85,6 +85,43 @@ describe("useLoaded", () => {
     expect(screen.getByText("second")).toBeInTheDocument();
   });
 
+  test("the first read is pending until it answers, then answered for good", async () => {
+    const reads = controlledReads<string[]>();
+    const { result } = renderHook(() => useLoaded(reads.load, []));
+    expect(result.current[3]).toEqual({ kind: "pending" });
+    await act(async () => reads.pending[0]!.resolve([]));
+    expect(result.current[3]).toEqual({ kind: "answered" });
+
+    let reload!: Promise<unknown>;
+    act(() => void (reload = result.current[1]().catch(() => {})));
+    await act(async () => reads.pending[1]!.reject(new Error("encore")));
+    await reload;
+    expect(result.current[3]).toEqual({ kind: "answered" });
+  });
+
+  test("a failed first read says what failed, until a read answers", async () => {
+    const reads = controlledReads<string[]>();
+    const { result } = renderHook(() => useLoaded(reads.load, []));
+    const failure = new Error("Données illisibles.");
+    await act(async () => reads.pending[0]!.reject(failure));
+    expect(result.current[3]).toEqual({ kind: "failed", error: failure });
+
+    act(() => void result.current[1]());
+    expect(result.current[3]).toEqual({ kind: "failed", error: failure });
+    await act(async () => reads.pending[1]!.resolve(["lu"]));
+    expect(result.current[3]).toEqual({ kind: "answered" });
+  });
+
+  test("an answer dropped (a newer read started) does not count as the first", async () => {
+    const reads = controlledReads<string>();
+    const { result } = renderHook(() => useLoaded(reads.load, ""));
+    act(() => void result.current[1]());
+    await act(async () => reads.pending[0]!.resolve("ancien"));
+    expect(result.current[3]).toEqual({ kind: "pending" });
+    await act(async () => reads.pending[1]!.resolve("récent"));
+    expect(result.current[3]).toEqual({ kind: "answered" });
+  });
+
   test("setValue changes the value in place", async () => {
     const { result } = renderHook(() => useLoaded(async () => ({ nom: "lu" }), { nom: "" }));
     await waitFor(() => expect(result.current[0]).toEqual({ nom: "lu" }));
