@@ -69,7 +69,7 @@ TEST(CloseGuard, EveryPathEndsApprovedWithOneClose) {
        nothing,
        {MessageAnswer::Ok, MessageAnswer::Ok},
        "missing/copy.sqlite3",
-       {asked, save_dialog, failure_box("Sauvegarde avant fermeture impossible: No such file or directory")},
+       {asked, save_dialog, failure_box("Sauvegarde avant fermeture impossible: fichier ou dossier introuvable")},
        false},
       {"a file where the folder should be",
        [](const fs::path& folder) {
@@ -78,7 +78,7 @@ TEST(CloseGuard, EveryPathEndsApprovedWithOneClose) {
        },
        {MessageAnswer::Ok},
        "copy.sqlite3",
-       {failure_box("Création du dossier local impossible: Not a directory")},
+       {failure_box("Création du dossier local impossible: un fichier se trouve à la place d'un dossier")},
        false},
       {"a file that is not a database",
        [](const fs::path& folder) {
@@ -87,7 +87,7 @@ TEST(CloseGuard, EveryPathEndsApprovedWithOneClose) {
        },
        {MessageAnswer::Ok},
        "copy.sqlite3",
-       {failure_box("Initialisation SQLite impossible: file is not a database")},
+       {failure_box("Initialisation SQLite impossible: ce fichier n'est pas une base de données SQLite")},
        false},
   };
   for (const auto& c : cases) {

@@ -87,16 +87,16 @@ TEST_F(Commands, DatabaseFailuresAnswerTheirTexts) {
          fs::create_directories(folder.parent_path());
          write_bytes(folder, "x");
        },
-       "Création du dossier local impossible: Not a directory", false},
+       "Création du dossier local impossible: un fichier se trouve à la place d'un dossier", false},
       {"not a database",
        [](const fs::path& folder) {
          fs::create_directories(folder);
          write_bytes(folder / "tessaroune.sqlite3", std::string(200, 'n'));
        },
-       "Initialisation SQLite impossible: file is not a database", true},
+       "Initialisation SQLite impossible: ce fichier n'est pas une base de données SQLite", true},
       {"folder in place of the file",
        [](const fs::path& folder) { fs::create_directories(folder / "tessaroune.sqlite3"); },
-       "Ouverture SQLite impossible: unable to open database file", true},
+       "Ouverture SQLite impossible: c'est un dossier, pas un fichier", true},
   };
   for (const auto& c : cases) {
     TempDir dir;
@@ -225,8 +225,8 @@ TEST_F(Commands, BackupFailuresLeaveNothingBehind) {
   };
   const Case cases[] = {
       {std::nullopt, "Sauvegarde annulée."},
-      {dir_ / "missing/copie.sqlite3", "Copie de la sauvegarde impossible: No such file or directory"},
-      {dir_ / "a-folder", "Copie de la sauvegarde impossible: Is a directory"},
+      {dir_ / "missing/copie.sqlite3", "Copie de la sauvegarde impossible: fichier ou dossier introuvable"},
+      {dir_ / "a-folder", "Copie de la sauvegarde impossible: c'est un dossier, pas un fichier"},
   };
   for (const auto& c : cases) {
     dialogs_->answer_file(c.chosen);
@@ -392,7 +392,7 @@ TEST_F(Commands, ARestoreThatCannotReplaceTheDatabaseLeavesItAndItsJournalAsThey
   fs::rename(live(), dir_ / "live-file");
   fs::create_directories(live() / "inside");
   dialogs_->answer_file(dir_ / "b.sqlite3");
-  EXPECT_EQ(run("manual_restore").value, "Restauration impossible: Is a directory");
+  EXPECT_EQ(run("manual_restore").value, "Restauration impossible: c'est un dossier, pas un fichier");
   EXPECT_TRUE(fs::is_directory(live() / "inside"));
   EXPECT_EQ(read_bytes(journal), "a journal of the live database");
   EXPECT_EQ(leftovers(folder()), std::vector<std::string>{});

@@ -8,17 +8,15 @@
 #include <random>
 #include <string>
 #include <vector>
-#include <system_error>
 
 #include "state/backup_check.h"
+#include "state/error_text.h"
 
 namespace fs = std::filesystem;
 
 namespace state {
 
 namespace {
-
-std::string os_message(int err) { return std::generic_category().message(err); }
 
 class FileDescriptor {
  public:
@@ -53,9 +51,9 @@ class TempFile {
         ::close(fd);
         return TempFile(std::move(candidate));
       }
-      if (errno != EEXIST) return fail(failure, os_message(errno));
+      if (errno != EEXIST) return os_failure(failure, errno);
     }
-    return fail(failure, os_message(EEXIST));
+    return os_failure(failure, EEXIST);
   }
 
   TempFile(TempFile&& other) noexcept : path_(std::move(other.path_)) { other.path_.clear(); }
@@ -74,14 +72,14 @@ class TempFile {
   // Writes the file's bytes through to the disk.
   Result<void> flush(Failure failure) const {
     FileDescriptor fd(::open(path_.c_str(), O_RDONLY | O_CLOEXEC));
-    if (fd.get() < 0 || ::fsync(fd.get()) != 0 || fd.close() != 0) return fail(failure, os_message(errno));
+    if (fd.get() < 0 || ::fsync(fd.get()) != 0 || fd.close() != 0) return os_failure(failure, errno);
     return {};
   }
 
   // Renames the file over `destination`, then makes the rename durable: the
   // file is in place either way.
   Result<void> rename_over(const fs::path& destination, Failure failure) {
-    if (::rename(path_.c_str(), destination.c_str()) != 0) return fail(failure, os_message(errno));
+    if (::rename(path_.c_str(), destination.c_str()) != 0) return os_failure(failure, errno);
     path_.clear();
     FileDescriptor dir(::open(fs::absolute(destination).parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (dir.get() >= 0) ::fsync(dir.get());
@@ -103,30 +101,30 @@ Result<void> copy_bytes(const fs::path& source, const fs::path& target, Failure 
   // Non-blocking, and only a regular file: a FIFO put there meanwhile cannot
   // hold the host waiting for a writer.
   FileDescriptor in(::open(source.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
-  if (in.get() < 0) return fail(read_failure, os_message(errno));
+  if (in.get() < 0) return os_failure(read_failure, errno);
   struct stat info{};
-  if (::fstat(in.get(), &info) != 0) return fail(read_failure, os_message(errno));
-  if (!S_ISREG(info.st_mode)) return fail(read_failure, os_message(EINVAL));
+  if (::fstat(in.get(), &info) != 0) return os_failure(read_failure, errno);
+  if (!S_ISREG(info.st_mode)) return os_failure(read_failure, EINVAL);
   FileDescriptor out(::open(target.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC));
-  if (out.get() < 0) return fail(write_failure, os_message(errno));
+  if (out.get() < 0) return os_failure(write_failure, errno);
   char buffer[1 << 16];
   for (;;) {
     const ssize_t got = ::read(in.get(), buffer, sizeof buffer);
     if (got < 0) {
       if (errno == EINTR) continue;
-      return fail(read_failure, os_message(errno));
+      return os_failure(read_failure, errno);
     }
     if (got == 0) break;
     for (ssize_t done = 0; done < got;) {
       const ssize_t put = ::write(out.get(), buffer + done, static_cast<std::size_t>(got - done));
       if (put < 0) {
         if (errno == EINTR) continue;
-        return fail(write_failure, os_message(errno));
+        return os_failure(write_failure, errno);
       }
       done += put;
     }
   }
-  if (out.close() != 0) return fail(write_failure, os_message(errno));
+  if (out.close() != 0) return os_failure(write_failure, errno);
   return {};
 }
 
@@ -142,18 +140,22 @@ class SetAside {
     for (const char* suffix : {"-journal", "-wal", "-shm"}) {
       fs::path file = database;
       file += suffix;
-      const std::string name = file.filename().string();
+      // Which of them stopped the restore, and why.
+      const auto refused = [&](int err) {
+        const Error why = os_failure(Failure::RestoreCopy, err).error;
+        return fail(Failure::RestoreCopy, file.filename().string() + ": " + description_text(why));
+      };
       struct stat info{};
       if (::lstat(file.c_str(), &info) != 0) {
         if (errno == ENOENT) continue;
-        return fail(Failure::RestoreCopy, name + ": " + os_message(errno));
+        return refused(errno);
       }
-      if (S_ISDIR(info.st_mode)) return fail(Failure::RestoreCopy, name + ": c'est un dossier, pas un fichier");
+      if (S_ISDIR(info.st_mode)) return refused(EISDIR);
       auto place = TempFile::beside(database, Failure::RestoreCopy);
       if (!place) return pass(place.error());
       if (::rename(file.c_str(), place->path().c_str()) != 0) {
         if (errno == ENOENT) continue;
-        return fail(Failure::RestoreCopy, name + ": " + os_message(errno));
+        return refused(errno);
       }
       aside.moved_.push_back({std::move(file), std::move(*place)});
     }
@@ -192,7 +194,7 @@ Result<void> snapshot_database(sqlite3* db, const fs::path& destination, Failure
   auto stmt = prepare(db, "VACUUM INTO ?1", failure);
   if (!stmt) return pass(stmt.error());
   sqlite3_bind_text(stmt->get(), 1, target.c_str(), static_cast<int>(target.size()), SQLITE_STATIC);
-  if (sqlite3_step(stmt->get()) != SQLITE_DONE) return fail(failure, message(db));
+  if (sqlite3_step(stmt->get()) != SQLITE_DONE) return sqlite_failure(failure, db);
   return temp->commit(destination, failure);
 }
 
