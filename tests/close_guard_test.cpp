@@ -121,6 +121,33 @@ TEST(CloseGuard, EveryPathEndsApprovedWithOneClose) {
   }
 }
 
+TEST(CloseGuard, ACopyChosenOntoTheLiveDatabaseIsRefusedAndTheDialogComesBack) {
+  TempDir dir;
+  const fs::path folder = dir / "share/app";
+  auto dialogs = std::make_shared<ScriptedDialogs>();
+  FakeApp app("app", folder, dialogs);
+  ASSERT_TRUE(state::open_database(app).ok());
+  Db(folder / "tessaroune.sqlite3").store_state("stored");
+  const std::string before = test_support::read_bytes(folder / "tessaroune.sqlite3");
+  dialogs->answer_message(MessageAnswer::Ok);
+  dialogs->answer_file(folder / "tessaroune.sqlite3");
+  dialogs->answer_message(MessageAnswer::Ok);
+  dialogs->answer_file(dir / "copy.sqlite3");
+  FakeWindow window(app);
+  close_guard::CloseGuard guard(std::make_shared<std::atomic<bool>>(false));
+  WindowEvent close(WindowEvent::Kind::CloseRequested);
+  guard(window, close);
+
+  const Seen refusal{Kind::Message,
+                     "Emplacement refusé: « tessaroune.sqlite3 » est la base de données en service ou l'un de ses "
+                     "fichiers ; choisissez un autre nom ou un autre dossier"};
+  EXPECT_EQ(seen(*dialogs), (std::vector<Seen>{asked, save_dialog, refusal, save_dialog}));
+  EXPECT_EQ(test_support::read_bytes(folder / "tessaroune.sqlite3"), before);
+  EXPECT_EQ(Db(dir / "copy.sqlite3").text("SELECT value FROM app_state"), "stored");
+  EXPECT_EQ(names_in(folder), std::set<std::string>{"tessaroune.sqlite3"});
+  EXPECT_EQ(window.close_calls, 1);
+}
+
 TEST(CloseGuard, AnUnresolvableFolderIsReportedWithoutAskingAndTheWindowCloses) {
   auto dialogs = std::make_shared<ScriptedDialogs>();
   dialogs->answer_message(MessageAnswer::Ok);

@@ -239,6 +239,41 @@ TEST_F(Commands, BackupFailuresLeaveNothingBehind) {
   EXPECT_EQ(read_bytes(live()), before);
 }
 
+// A backup chosen onto the live database or beside it, as its journal or
+// log, would be the database SQLite reads next: refused with nothing
+// written, and the dialog comes back until the user chooses elsewhere.
+TEST_F(Commands, ABackupOntoTheLiveDatabaseOrItsFilesIsRefusedAndTheDialogComesBack) {
+  save("live document");
+  const std::string before = read_bytes(live());
+  fs::create_symlink(live(), dir_ / "link.sqlite3");
+  const fs::path refused[] = {live(), live().string() + "-journal", live().string() + "-wal", dir_ / "link.sqlite3"};
+  for (const auto& chosen : refused) dialogs_->answer_file(chosen);
+  dialogs_->answer_file(dir_ / "copie.sqlite3");
+
+  auto answer = run("manual_backup");
+  ASSERT_EQ(answer.outcome, Outcome::Text) << answer.value;
+  EXPECT_EQ(answer.value, (dir_ / "copie.sqlite3").string());
+  EXPECT_EQ(Db(dir_ / "copie.sqlite3").text("SELECT value FROM app_state"), "live document");
+  const auto calls = dialogs_->calls();
+  ASSERT_EQ(calls.size(), 2 * std::size(refused) + 1);
+  for (std::size_t i = 0; i < std::size(refused); ++i) {
+    EXPECT_EQ(calls[2 * i].kind, ScriptedDialogs::Kind::Save);
+    EXPECT_EQ(calls[2 * i + 1].kind, ScriptedDialogs::Kind::Message);
+    EXPECT_EQ(calls[2 * i + 1].text, "Emplacement refusé: « " + refused[i].filename().string() +
+                                         " » est la base de données en service ou l'un de ses fichiers ; "
+                                         "choisissez un autre nom ou un autre dossier");
+  }
+  EXPECT_EQ(read_bytes(live()), before);
+  EXPECT_EQ(names_in(folder()), std::set<std::string>{"tessaroune.sqlite3"});
+  EXPECT_EQ(load(), "live document");
+
+  // Cancelled after a refusal: nothing is written either.
+  dialogs_->answer_file(live());
+  dialogs_->answer_file(std::nullopt);
+  EXPECT_EQ(run("manual_backup").value, "Sauvegarde annulée.");
+  EXPECT_EQ(read_bytes(live()), before);
+}
+
 // A copy made before any save holds no document: restoring it would leave
 // the page nothing to take, so it is refused and the live document kept.
 TEST_F(Commands, BackupBeforeAnySaveCopiesTheEmptyTableWhichARestoreRefuses) {

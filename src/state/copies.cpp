@@ -4,9 +4,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <random>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "state/backup_check.h"
@@ -17,6 +19,15 @@ namespace fs = std::filesystem;
 namespace state {
 
 namespace {
+
+// The hidden names of the files staged beside a destination: this prefix and digits.
+constexpr std::string_view staging_prefix = ".tessaroune.tmp-";
+
+bool is_staging_name(std::string_view name) {
+  if (!name.starts_with(staging_prefix) || name.size() == staging_prefix.size()) return false;
+  name.remove_prefix(staging_prefix.size());
+  return std::ranges::all_of(name, [](char c) { return c >= '0' && c <= '9'; });
+}
 
 class FileDescriptor {
  public:
@@ -45,7 +56,7 @@ class TempFile {
     const fs::path dir = fs::absolute(destination).parent_path();
     for (int attempt = 0; attempt < 16; ++attempt) {
       // Hidden, and short whatever the destination's name is.
-      fs::path candidate = dir / (".tessaroune.tmp-" + std::to_string(rng() % 1000000000));
+      fs::path candidate = dir / (std::string(staging_prefix) + std::to_string(rng() % 1000000000));
       const int fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
       if (fd >= 0) {
         ::close(fd);
@@ -213,6 +224,16 @@ Result<fs::path> copy_beside(const fs::path& live, std::tm when, Failure failure
     copy = live.parent_path() / (stem + "-" + std::to_string(n) + ".sqlite3");
   if (auto copied = copy_database(live, copy, failure); !copied) return pass(copied.error());
   return copy;
+}
+
+void remove_staging_leftovers(const fs::path& folder) {
+  std::error_code ec;
+  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+    const fs::path& file = it->path();
+    struct stat info{};
+    if (is_staging_name(file.filename().string()) && ::lstat(file.c_str(), &info) == 0 && S_ISREG(info.st_mode))
+      ::unlink(file.c_str());
+  }
 }
 
 Result<std::string> restore_backup(const fs::path& chosen, const fs::path& live) {

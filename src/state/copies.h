@@ -26,6 +26,14 @@ Result<void> copy_database(const std::filesystem::path& live,
 // "-3"... after it when taken); answers the copy's path.
 Result<std::filesystem::path> copy_beside(const std::filesystem::path& live, std::tm when, Failure failure);
 
+// Removes from `folder` the files that the copies above stage under a
+// hidden name of their own (".tessaroune.tmp-" and digits) and that a copy
+// cut short left there: a restore killed while it copies leaves a copy of the
+// whole backup. Only regular files of that name go; a link, a folder or any
+// other name stays. Meant for the data folder, at a start that holds its
+// lock, before anything else touches it.
+void remove_staging_leftovers(const std::filesystem::path& folder);
+
 // Puts the backup `chosen` in place of the live database and answers its
 // document. The chosen file is only read: its bytes are copied beside the
 // live file, the copy is checked (backup_check.h) and only then renamed over

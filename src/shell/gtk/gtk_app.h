@@ -37,6 +37,8 @@ class App : public AppHandle {
   const std::string& identifier() const override { return context_.config.identifier; }
   Result<std::filesystem::path> local_data_dir() const override;
   Dialogs& dialogs() override { return *dialogs_; }
+  // What the files the shell writes on the user's choice must pass.
+  const DestinationCheck& destination_check() const { return check_destinations_; }
 
   // The window of that label, or nullptr once it has closed.
   GtkWindow* gtk_window(std::string_view label = "main") const;
@@ -64,6 +66,7 @@ class App : public AppHandle {
   CommandHandler command_handler_;
   std::vector<WindowEventHandler> window_event_handlers_;
   std::shared_ptr<Dialogs> dialogs_;
+  DestinationCheck check_destinations_;
   CallQueue calls_;
   Transfers transfers_;
   GObjectPtr<WebKitWebContext> web_context_;
