@@ -501,25 +501,52 @@ TEST_F(Commands, ABackupTakenWhileAnotherConnectionWritesIsAValidDatabase) {
 namespace {
 
 // The page keeps a stored document it cannot read: the host copies the
-// database beside itself under a dated name and leaves the live file as it is.
-TEST_F(Commands, KeepUnreadableStateCopiesTheDatabaseBesideItUnderANewDatedName) {
+// database beside itself under a dated name and leaves the live file as it
+// is. Every start on that document asks again: the copy already kept is
+// answered, and only a stored text of its own gets another copy.
+TEST_F(Commands, KeepUnreadableStateKeepsOneCopyPerStoredTextBesideTheDatabase) {
+  const auto keep = [&] {
+    auto answer = run("keep_unreadable_state");
+    EXPECT_EQ(answer.outcome, Outcome::Text) << answer.value;
+    return fs::path(answer.value);
+  };
   save("bonjour, pas du JSON");
   const std::string before = read_bytes(live());
-  std::vector<fs::path> copies;
-  for (int i = 0; i < 2; ++i) {
-    auto answer = run("keep_unreadable_state");
-    ASSERT_EQ(answer.outcome, Outcome::Text) << answer.value;
-    copies.emplace_back(answer.value);
-  }
-  EXPECT_NE(copies[0], copies[1]);
-  for (const auto& copy : copies) {
-    EXPECT_EQ(copy.parent_path(), folder());
-    EXPECT_TRUE(std::regex_match(copy.filename().string(),
-                                 std::regex(R"(tessaroune-illisible-\d{4}-\d\d-\d\d-\d{6}(-\d+)?\.sqlite3)")))
-        << copy;
-    EXPECT_EQ(Db(copy).text("SELECT value FROM app_state WHERE key = 'state'"), "bonjour, pas du JSON");
-  }
+  const fs::path first = keep();
+  EXPECT_EQ(first.parent_path(), folder());
+  EXPECT_TRUE(std::regex_match(first.filename().string(),
+                               std::regex(R"(tessaroune-illisible-\d{4}-\d\d-\d\d-\d{6}(-\d+)?\.sqlite3)")))
+      << first;
+  EXPECT_EQ(Db(first).text("SELECT value FROM app_state WHERE key = 'state'"), "bonjour, pas du JSON");
   EXPECT_EQ(read_bytes(live()), before);
+  const std::string first_bytes = read_bytes(first);
+  EXPECT_EQ(keep(), first);
+  EXPECT_EQ(read_bytes(first), first_bytes);
+
+  // Another text, one character apart and of the same length, has its own copy.
+  save("bonjour, pas du JSOn");
+  const fs::path second = keep();
+  EXPECT_NE(second, first);
+  EXPECT_EQ(Db(second).text("SELECT value FROM app_state WHERE key = 'state'"), "bonjour, pas du JSOn");
+  EXPECT_EQ(keep(), second);
+  // Back to the first text: its copy is still the one kept.
+  save("bonjour, pas du JSON");
+  EXPECT_EQ(keep(), first);
+
+  // Only the copies' own names count, and only regular files holding a database.
+  save(std::string(3 << 20, 'x'));  // across several pieces of the comparison
+  fs::rename(first, folder() / "elsewhere.sqlite3");
+  write_bytes(folder() / "tessaroune-illisible-0000-not-a-database.sqlite3", "not a database");
+  {
+    Db other(folder() / "kept-by-hand.sqlite3");
+    other.exec("CREATE TABLE app_state (key TEXT PRIMARY KEY, value TEXT NOT NULL, updated_at TEXT)");
+    other.store_state(std::string(3 << 20, 'x'));
+  }
+  fs::create_symlink(folder() / "kept-by-hand.sqlite3", folder() / "tessaroune-illisible-0000-link.sqlite3");
+  const fs::path third = keep();
+  EXPECT_NE(third, second);
+  EXPECT_TRUE(third.filename().string().starts_with("tessaroune-illisible-2")) << third;
+  EXPECT_EQ(keep(), third);
   EXPECT_TRUE(leftovers(folder()).empty());
 }
 
@@ -534,6 +561,7 @@ TEST_F(Commands, CopiesBesideTheDatabaseTakeTheNextFreeName) {
   when.tm_sec = 7;
   write_bytes(folder() / "tessaroune-illisible-2026-01-02-090507.sqlite3", "an earlier copy");
   auto second = state::copy_beside(live(), when, state::Failure::UnreadableCopy);
+  save("y");
   auto third = state::copy_beside(live(), when, state::Failure::UnreadableCopy);
   ASSERT_TRUE(second.ok() && third.ok());
   EXPECT_EQ(second->filename(), "tessaroune-illisible-2026-01-02-090507-2.sqlite3");

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <optional>
 #include <random>
 #include <string>
 #include <string_view>
@@ -13,6 +14,7 @@
 
 #include "state/backup_check.h"
 #include "state/error_text.h"
+#include "state/stored_value.h"
 
 namespace fs = std::filesystem;
 
@@ -28,6 +30,10 @@ bool is_staging_name(std::string_view name) {
   name.remove_prefix(staging_prefix.size());
   return std::ranges::all_of(name, [](char c) { return c >= '0' && c <= '9'; });
 }
+
+// The names of the copies kept beside the database: this prefix, a date, ".sqlite3".
+constexpr std::string_view kept_copy_prefix = "tessaroune-illisible-";
+constexpr std::string_view kept_copy_extension = ".sqlite3";
 
 class FileDescriptor {
  public:
@@ -195,6 +201,32 @@ class SetAside {
   std::vector<Moved> moved_;
 };
 
+// The first copy kept beside `live` (by name; a regular file of the copies'
+// names) whose stored value is the live one's; nothing when none is, or when the
+// live value cannot be read piece by piece.
+std::optional<fs::path> copy_holding_the_same(const fs::path& live) {
+  auto db = open_connection(live, Failure::UnreadableCopy);
+  if (!db) return std::nullopt;
+  const auto value = StoredValue::open(db->get());
+  if (!value) return std::nullopt;
+  std::vector<fs::path> copies;
+  std::error_code ec;
+  for (fs::directory_iterator it(live.parent_path(), ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    struct stat info{};
+    if (name.starts_with(kept_copy_prefix) && name.ends_with(kept_copy_extension) &&
+        ::lstat(it->path().c_str(), &info) == 0 && S_ISREG(info.st_mode))
+      copies.push_back(it->path());
+  }
+  std::ranges::sort(copies);
+  for (const auto& copy : copies) {
+    auto kept = open_immutable(copy, Failure::UnreadableCopy);
+    if (!kept) continue;
+    if (const auto other = StoredValue::open(kept->get()); other && value->same_bytes(*other)) return copy;
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 Result<void> snapshot_database(sqlite3* db, const fs::path& destination, Failure failure) {
@@ -216,12 +248,14 @@ Result<void> copy_database(const fs::path& live, const fs::path& destination, Fa
 }
 
 Result<fs::path> copy_beside(const fs::path& live, std::tm when, Failure failure) {
+  if (auto kept = copy_holding_the_same(live)) return *kept;
   char stamp[32];
   std::strftime(stamp, sizeof stamp, "%Y-%m-%d-%H%M%S", &when);
-  const std::string stem = std::string("tessaroune-illisible-") + stamp;
-  fs::path copy = live.parent_path() / (stem + ".sqlite3");
+  const std::string stem = std::string(kept_copy_prefix) + stamp;
+  const std::string extension(kept_copy_extension);
+  fs::path copy = live.parent_path() / (stem + extension);
   for (int n = 2; fs::exists(copy) || fs::is_symlink(copy); ++n)
-    copy = live.parent_path() / (stem + "-" + std::to_string(n) + ".sqlite3");
+    copy = live.parent_path() / (stem + "-" + std::to_string(n) + extension);
   if (auto copied = copy_database(live, copy, failure); !copied) return pass(copied.error());
   return copy;
 }

@@ -21,9 +21,12 @@ Result<void> snapshot_database(sqlite3* db, const std::filesystem::path& destina
 Result<void> copy_database(const std::filesystem::path& live,
                            const std::filesystem::path& destination, Failure failure);
 
-// Copies the database file `live` beside itself under a name that no file
-// has yet, "tessaroune-illisible-" and the local date and time (with "-2",
-// "-3"... after it when taken); answers the copy's path.
+// Keeps a copy of the database file `live` beside itself and answers its
+// path. One copy per distinct stored text: when an earlier copy of this kind
+// holds the same `state` value, byte for byte, that copy is answered and
+// nothing is written. Otherwise the copy gets a name that no file has yet,
+// "tessaroune-illisible-" and the local date and time (with "-2", "-3"...
+// after it when taken).
 Result<std::filesystem::path> copy_beside(const std::filesystem::path& live, std::tm when, Failure failure);
 
 // Removes from `folder` the files that the copies above stage under a

@@ -154,13 +154,24 @@ TEST_P(UnreadableStoredText, IsKeptAndCopiedBeforeThePageStartsAfresh) {
   ASSERT_TRUE(shows(app, "Les données enregistrées du cabinet sont illisibles : " + GetParam().reason + ".", 15s))
       << page_text(app).substr(0, 2000);
 
-  std::vector<fs::path> copies;
-  for (const auto& entry : fs::directory_iterator(app.data_dir()))
-    if (std::regex_match(entry.path().filename().string(), std::regex(R"(tessaroune-illisible-.*\.sqlite3)")))
-      copies.push_back(entry.path());
+  const auto kept_copies = [&] {
+    std::vector<fs::path> copies;
+    for (const auto& entry : fs::directory_iterator(app.data_dir()))
+      if (std::regex_match(entry.path().filename().string(), std::regex(R"(tessaroune-illisible-.*\.sqlite3)")))
+        copies.push_back(entry.path());
+    return copies;
+  };
+  const std::vector<fs::path> copies = kept_copies();
   ASSERT_EQ(copies.size(), 1u);
   EXPECT_TRUE(Db(copies[0]).text("SELECT value FROM app_state WHERE key = 'state'") == unreadable);
   EXPECT_TRUE(shows(app, copies[0].string())) << page_text(app).substr(0, 2000);
+
+  // The next start on the same text names the same copy and writes no other.
+  webkit_web_view_reload(app.view());
+  ASSERT_TRUE(app.wait_loaded());
+  ASSERT_TRUE(shows(app, "Les données enregistrées du cabinet sont illisibles : " + GetParam().reason + ".", 15s));
+  EXPECT_TRUE(shows(app, copies[0].string())) << page_text(app).substr(0, 2000);
+  EXPECT_EQ(kept_copies(), copies);
 
   // Nothing is written over it until the first change; the account it holds is not taken.
   ASSERT_EQ(*app.js("return await window.__TESSAROUNE_PAGE__.settleSaves();"), "");
