@@ -116,9 +116,8 @@ TEST(DocumentsE2e, ADataDocumentOpensOutsideTheAppWithoutAWindow) {
     return 'clicked';)JS").ok());
   ASSERT_TRUE(app.pump_until([&] { return !app.dialogs().opened_externally().empty(); }, std::chrono::seconds(5)));
   auto opened = app.dialogs().opened_externally().front();
-  EXPECT_EQ(opened.extension(), ".pdf");
+  EXPECT_EQ(opened.filename(), "document.pdf");  // an address that names no file
   EXPECT_EQ(read_text(opened), "%PDF-1.4 fake");
-  std::filesystem::remove(opened);
   EXPECT_EQ(count_toplevels(), before);
   EXPECT_EQ(*app.js("return location.origin;"), "app://localhost");
 }

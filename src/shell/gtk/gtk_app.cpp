@@ -31,6 +31,9 @@ Result<std::unique_ptr<App>> App::start(const Builder& builder, Context context)
   if (const auto& running = builder.single_instance())
     if (auto taken = app->take_instance_lock(*running); !taken) return err(taken.error());
   if (app->instance_lock_ && builder.on_folder_locked()) builder.on_folder_locked()(*app);
+  app->documents_ = std::make_unique<OpenedDocuments>(
+      documents_base(std::getenv("XDG_RUNTIME_DIR"), std::getenv("XDG_CACHE_HOME"), g_get_home_dir()),
+      app->identifier(), *app->dialogs_);
   app->create_web_context();
   for (const auto& config : app->context_.config.windows)
     app->windows_.push_back(std::make_unique<MainWindow>(*app, config));
@@ -112,7 +115,10 @@ void App::window_destroyed(MainWindow* window) {
     windows_.erase(it);
     break;
   }
-  if (windows_.empty() && gtk_main_level() > 0) gtk_main_quit();
+  if (!windows_.empty()) return;
+  // The documents were opened from the window: they go with it.
+  documents_->remove_all();
+  if (gtk_main_level() > 0) gtk_main_quit();
 }
 
 }  // namespace shell::gtk

@@ -13,6 +13,7 @@
 
 #include "shell/call_queue.h"
 #include "shell/gtk/bridge.h"
+#include "shell/gtk/data_documents.h"
 #include "shell/gtk/gobject_ptr.h"
 #include "shell/gtk/instance_lock.h"
 #include "shell/shell.h"
@@ -39,6 +40,8 @@ class App : public AppHandle {
   Dialogs& dialogs() override { return *dialogs_; }
   // What the files the shell writes on the user's choice must pass.
   const DestinationCheck& destination_check() const { return check_destinations_; }
+  // The documents the page opens outside the app, while a window is open.
+  OpenedDocuments& documents() { return *documents_; }
 
   // The window of that label, or nullptr once it has closed.
   GtkWindow* gtk_window(std::string_view label = "main") const;
@@ -70,6 +73,7 @@ class App : public AppHandle {
   CallQueue calls_;
   Transfers transfers_;
   GObjectPtr<WebKitWebContext> web_context_;
+  std::unique_ptr<OpenedDocuments> documents_;  // outlives the windows' views
   std::vector<std::unique_ptr<MainWindow>> windows_;
   std::vector<std::unique_ptr<MainWindow>> closed_windows_;
 };
