@@ -201,6 +201,23 @@ class SetAside {
   std::vector<Moved> moved_;
 };
 
+// The regular files (not links) of `folder` whose name `wanted` takes, by name.
+std::vector<fs::path> regular_files(const fs::path& folder, bool (*wanted)(std::string_view name)) {
+  std::vector<fs::path> files;
+  std::error_code ec;
+  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+    struct stat info{};
+    if (wanted(it->path().filename().string()) && ::lstat(it->path().c_str(), &info) == 0 && S_ISREG(info.st_mode))
+      files.push_back(it->path());
+  }
+  std::ranges::sort(files);
+  return files;
+}
+
+bool is_kept_copy_name(std::string_view name) {
+  return name.starts_with(kept_copy_prefix) && name.ends_with(kept_copy_extension);
+}
+
 // The first copy kept beside `live` (by name; a regular file of the copies'
 // names) whose stored value is the live one's; nothing when none is, or when the
 // live value cannot be read piece by piece.
@@ -209,17 +226,7 @@ std::optional<fs::path> copy_holding_the_same(const fs::path& live) {
   if (!db) return std::nullopt;
   const auto value = StoredValue::open(db->get());
   if (!value) return std::nullopt;
-  std::vector<fs::path> copies;
-  std::error_code ec;
-  for (fs::directory_iterator it(live.parent_path(), ec), end; !ec && it != end; it.increment(ec)) {
-    const std::string name = it->path().filename().string();
-    struct stat info{};
-    if (name.starts_with(kept_copy_prefix) && name.ends_with(kept_copy_extension) &&
-        ::lstat(it->path().c_str(), &info) == 0 && S_ISREG(info.st_mode))
-      copies.push_back(it->path());
-  }
-  std::ranges::sort(copies);
-  for (const auto& copy : copies) {
+  for (const auto& copy : regular_files(live.parent_path(), is_kept_copy_name)) {
     auto kept = open_immutable(copy, Failure::UnreadableCopy);
     if (!kept) continue;
     if (const auto other = StoredValue::open(kept->get()); other && value->same_bytes(*other)) return copy;
@@ -261,13 +268,7 @@ Result<fs::path> copy_beside(const fs::path& live, std::tm when, Failure failure
 }
 
 void remove_staging_leftovers(const fs::path& folder) {
-  std::error_code ec;
-  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-    const fs::path& file = it->path();
-    struct stat info{};
-    if (is_staging_name(file.filename().string()) && ::lstat(file.c_str(), &info) == 0 && S_ISREG(info.st_mode))
-      ::unlink(file.c_str());
-  }
+  for (const auto& file : regular_files(folder, is_staging_name)) ::unlink(file.c_str());
 }
 
 Result<std::string> restore_backup(const fs::path& chosen, const fs::path& live) {
