@@ -28,7 +28,7 @@ using namespace e2e::steps;
 const std::string signed_in =
     R"({"db":{"patients":[]},"users":[{"id":"u1","nomComplet":"Dr Rasoa Hery","username":"rasoa","passwordHash":"x",)"
     R"("question1":"q1","answer1Hash":"x","question2":"q2","answer2Hash":"x","createdAt":"2024-01-01"}],"session":"u1"})";
-const std::string readonly_failure = "Sauvegarde SQLite impossible: attempt to write a readonly database";
+const std::string readonly_failure = "Sauvegarde SQLite impossible: le fichier ou le disque est en lecture seule";
 
 // The state database of the app, holding `document`, before the app starts.
 void store_before_start(e2e::Harness& app, const std::string& document) {
