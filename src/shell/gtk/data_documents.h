@@ -59,8 +59,6 @@ class OpenedDocuments {
   void remove_all();
 
   Dialogs& dialogs() { return dialogs_; }
-  // Where the runs' folders are.
-  const std::filesystem::path& folder() const { return folder_; }
 
  private:
   Result<std::filesystem::path> run_folder();
