@@ -69,7 +69,7 @@ TEST(CloseGuard, EveryPathEndsApprovedWithOneClose) {
        nothing,
        {MessageAnswer::Ok, MessageAnswer::Ok},
        "missing/copy.sqlite3",
-       {asked, save_dialog, failure_box("Sauvegarde avant fermeture impossible: No such file or directory")},
+       {asked, save_dialog, failure_box("Sauvegarde avant fermeture impossible: fichier ou dossier introuvable")},
        false},
       {"a file where the folder should be",
        [](const fs::path& folder) {
@@ -78,7 +78,7 @@ TEST(CloseGuard, EveryPathEndsApprovedWithOneClose) {
        },
        {MessageAnswer::Ok},
        "copy.sqlite3",
-       {failure_box("Création du dossier local impossible: Not a directory")},
+       {failure_box("Création du dossier local impossible: un fichier se trouve à la place d'un dossier")},
        false},
       {"a file that is not a database",
        [](const fs::path& folder) {
@@ -87,7 +87,7 @@ TEST(CloseGuard, EveryPathEndsApprovedWithOneClose) {
        },
        {MessageAnswer::Ok},
        "copy.sqlite3",
-       {failure_box("Initialisation SQLite impossible: file is not a database")},
+       {failure_box("Initialisation SQLite impossible: ce fichier n'est pas une base de données SQLite")},
        false},
   };
   for (const auto& c : cases) {
@@ -119,6 +119,33 @@ TEST(CloseGuard, EveryPathEndsApprovedWithOneClose) {
     for (const auto& name : names_in(dir.path()))
       EXPECT_EQ(name.find(".tmp-"), std::string::npos) << c.name << ": " << name;
   }
+}
+
+TEST(CloseGuard, ACopyChosenOntoTheLiveDatabaseIsRefusedAndTheDialogComesBack) {
+  TempDir dir;
+  const fs::path folder = dir / "share/app";
+  auto dialogs = std::make_shared<ScriptedDialogs>();
+  FakeApp app("app", folder, dialogs);
+  ASSERT_TRUE(state::open_database(app).ok());
+  Db(folder / "tessaroune.sqlite3").store_state("stored");
+  const std::string before = test_support::read_bytes(folder / "tessaroune.sqlite3");
+  dialogs->answer_message(MessageAnswer::Ok);
+  dialogs->answer_file(folder / "tessaroune.sqlite3");
+  dialogs->answer_message(MessageAnswer::Ok);
+  dialogs->answer_file(dir / "copy.sqlite3");
+  FakeWindow window(app);
+  close_guard::CloseGuard guard(std::make_shared<std::atomic<bool>>(false));
+  WindowEvent close(WindowEvent::Kind::CloseRequested);
+  guard(window, close);
+
+  const Seen refusal{Kind::Message,
+                     "Emplacement refusé: « tessaroune.sqlite3 » est la base de données en service ou l'un de ses "
+                     "fichiers ; choisissez un autre nom ou un autre dossier"};
+  EXPECT_EQ(seen(*dialogs), (std::vector<Seen>{asked, save_dialog, refusal, save_dialog}));
+  EXPECT_EQ(test_support::read_bytes(folder / "tessaroune.sqlite3"), before);
+  EXPECT_EQ(Db(dir / "copy.sqlite3").text("SELECT value FROM app_state"), "stored");
+  EXPECT_EQ(names_in(folder), std::set<std::string>{"tessaroune.sqlite3"});
+  EXPECT_EQ(window.close_calls, 1);
 }
 
 TEST(CloseGuard, AnUnresolvableFolderIsReportedWithoutAskingAndTheWindowCloses) {

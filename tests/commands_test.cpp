@@ -87,16 +87,16 @@ TEST_F(Commands, DatabaseFailuresAnswerTheirTexts) {
          fs::create_directories(folder.parent_path());
          write_bytes(folder, "x");
        },
-       "Création du dossier local impossible: Not a directory", false},
+       "Création du dossier local impossible: un fichier se trouve à la place d'un dossier", false},
       {"not a database",
        [](const fs::path& folder) {
          fs::create_directories(folder);
          write_bytes(folder / "tessaroune.sqlite3", std::string(200, 'n'));
        },
-       "Initialisation SQLite impossible: file is not a database", true},
+       "Initialisation SQLite impossible: ce fichier n'est pas une base de données SQLite", true},
       {"folder in place of the file",
        [](const fs::path& folder) { fs::create_directories(folder / "tessaroune.sqlite3"); },
-       "Ouverture SQLite impossible: unable to open database file", true},
+       "Ouverture SQLite impossible: c'est un dossier, pas un fichier", true},
   };
   for (const auto& c : cases) {
     TempDir dir;
@@ -225,8 +225,8 @@ TEST_F(Commands, BackupFailuresLeaveNothingBehind) {
   };
   const Case cases[] = {
       {std::nullopt, "Sauvegarde annulée."},
-      {dir_ / "missing/copie.sqlite3", "Copie de la sauvegarde impossible: No such file or directory"},
-      {dir_ / "a-folder", "Copie de la sauvegarde impossible: Is a directory"},
+      {dir_ / "missing/copie.sqlite3", "Copie de la sauvegarde impossible: fichier ou dossier introuvable"},
+      {dir_ / "a-folder", "Copie de la sauvegarde impossible: c'est un dossier, pas un fichier"},
   };
   for (const auto& c : cases) {
     dialogs_->answer_file(c.chosen);
@@ -236,6 +236,41 @@ TEST_F(Commands, BackupFailuresLeaveNothingBehind) {
   }
   EXPECT_EQ(names_in(dir_.path()), (std::set<std::string>{"a-folder", "share"}));
   EXPECT_TRUE(fs::is_empty(dir_ / "a-folder"));
+  EXPECT_EQ(read_bytes(live()), before);
+}
+
+// A backup chosen onto the live database or beside it, as its journal or
+// log, would be the database SQLite reads next: refused with nothing
+// written, and the dialog comes back until the user chooses elsewhere.
+TEST_F(Commands, ABackupOntoTheLiveDatabaseOrItsFilesIsRefusedAndTheDialogComesBack) {
+  save("live document");
+  const std::string before = read_bytes(live());
+  fs::create_symlink(live(), dir_ / "link.sqlite3");
+  const fs::path refused[] = {live(), live().string() + "-journal", live().string() + "-wal", dir_ / "link.sqlite3"};
+  for (const auto& chosen : refused) dialogs_->answer_file(chosen);
+  dialogs_->answer_file(dir_ / "copie.sqlite3");
+
+  auto answer = run("manual_backup");
+  ASSERT_EQ(answer.outcome, Outcome::Text) << answer.value;
+  EXPECT_EQ(answer.value, (dir_ / "copie.sqlite3").string());
+  EXPECT_EQ(Db(dir_ / "copie.sqlite3").text("SELECT value FROM app_state"), "live document");
+  const auto calls = dialogs_->calls();
+  ASSERT_EQ(calls.size(), 2 * std::size(refused) + 1);
+  for (std::size_t i = 0; i < std::size(refused); ++i) {
+    EXPECT_EQ(calls[2 * i].kind, ScriptedDialogs::Kind::Save);
+    EXPECT_EQ(calls[2 * i + 1].kind, ScriptedDialogs::Kind::Message);
+    EXPECT_EQ(calls[2 * i + 1].text, "Emplacement refusé: « " + refused[i].filename().string() +
+                                         " » est la base de données en service ou l'un de ses fichiers ; "
+                                         "choisissez un autre nom ou un autre dossier");
+  }
+  EXPECT_EQ(read_bytes(live()), before);
+  EXPECT_EQ(names_in(folder()), std::set<std::string>{"tessaroune.sqlite3"});
+  EXPECT_EQ(load(), "live document");
+
+  // Cancelled after a refusal: nothing is written either.
+  dialogs_->answer_file(live());
+  dialogs_->answer_file(std::nullopt);
+  EXPECT_EQ(run("manual_backup").value, "Sauvegarde annulée.");
   EXPECT_EQ(read_bytes(live()), before);
 }
 
@@ -392,7 +427,7 @@ TEST_F(Commands, ARestoreThatCannotReplaceTheDatabaseLeavesItAndItsJournalAsThey
   fs::rename(live(), dir_ / "live-file");
   fs::create_directories(live() / "inside");
   dialogs_->answer_file(dir_ / "b.sqlite3");
-  EXPECT_EQ(run("manual_restore").value, "Restauration impossible: Is a directory");
+  EXPECT_EQ(run("manual_restore").value, "Restauration impossible: c'est un dossier, pas un fichier");
   EXPECT_TRUE(fs::is_directory(live() / "inside"));
   EXPECT_EQ(read_bytes(journal), "a journal of the live database");
   EXPECT_EQ(leftovers(folder()), std::vector<std::string>{});
@@ -466,25 +501,52 @@ TEST_F(Commands, ABackupTakenWhileAnotherConnectionWritesIsAValidDatabase) {
 namespace {
 
 // The page keeps a stored document it cannot read: the host copies the
-// database beside itself under a dated name and leaves the live file as it is.
-TEST_F(Commands, KeepUnreadableStateCopiesTheDatabaseBesideItUnderANewDatedName) {
+// database beside itself under a dated name and leaves the live file as it
+// is. Every start on that document asks again: the copy already kept is
+// answered, and only a stored text of its own gets another copy.
+TEST_F(Commands, KeepUnreadableStateKeepsOneCopyPerStoredTextBesideTheDatabase) {
+  const auto keep = [&] {
+    auto answer = run("keep_unreadable_state");
+    EXPECT_EQ(answer.outcome, Outcome::Text) << answer.value;
+    return fs::path(answer.value);
+  };
   save("bonjour, pas du JSON");
   const std::string before = read_bytes(live());
-  std::vector<fs::path> copies;
-  for (int i = 0; i < 2; ++i) {
-    auto answer = run("keep_unreadable_state");
-    ASSERT_EQ(answer.outcome, Outcome::Text) << answer.value;
-    copies.emplace_back(answer.value);
-  }
-  EXPECT_NE(copies[0], copies[1]);
-  for (const auto& copy : copies) {
-    EXPECT_EQ(copy.parent_path(), folder());
-    EXPECT_TRUE(std::regex_match(copy.filename().string(),
-                                 std::regex(R"(tessaroune-illisible-\d{4}-\d\d-\d\d-\d{6}(-\d+)?\.sqlite3)")))
-        << copy;
-    EXPECT_EQ(Db(copy).text("SELECT value FROM app_state WHERE key = 'state'"), "bonjour, pas du JSON");
-  }
+  const fs::path first = keep();
+  EXPECT_EQ(first.parent_path(), folder());
+  EXPECT_TRUE(std::regex_match(first.filename().string(),
+                               std::regex(R"(tessaroune-illisible-\d{4}-\d\d-\d\d-\d{6}(-\d+)?\.sqlite3)")))
+      << first;
+  EXPECT_EQ(Db(first).text("SELECT value FROM app_state WHERE key = 'state'"), "bonjour, pas du JSON");
   EXPECT_EQ(read_bytes(live()), before);
+  const std::string first_bytes = read_bytes(first);
+  EXPECT_EQ(keep(), first);
+  EXPECT_EQ(read_bytes(first), first_bytes);
+
+  // Another text, one character apart and of the same length, has its own copy.
+  save("bonjour, pas du JSOn");
+  const fs::path second = keep();
+  EXPECT_NE(second, first);
+  EXPECT_EQ(Db(second).text("SELECT value FROM app_state WHERE key = 'state'"), "bonjour, pas du JSOn");
+  EXPECT_EQ(keep(), second);
+  // Back to the first text: its copy is still the one kept.
+  save("bonjour, pas du JSON");
+  EXPECT_EQ(keep(), first);
+
+  // Only the copies' own names count, and only regular files holding a database.
+  save(std::string(3 << 20, 'x'));  // across several pieces of the comparison
+  fs::rename(first, folder() / "elsewhere.sqlite3");
+  write_bytes(folder() / "tessaroune-illisible-0000-not-a-database.sqlite3", "not a database");
+  {
+    Db other(folder() / "kept-by-hand.sqlite3");
+    other.exec("CREATE TABLE app_state (key TEXT PRIMARY KEY, value TEXT NOT NULL, updated_at TEXT)");
+    other.store_state(std::string(3 << 20, 'x'));
+  }
+  fs::create_symlink(folder() / "kept-by-hand.sqlite3", folder() / "tessaroune-illisible-0000-link.sqlite3");
+  const fs::path third = keep();
+  EXPECT_NE(third, second);
+  EXPECT_TRUE(third.filename().string().starts_with("tessaroune-illisible-2")) << third;
+  EXPECT_EQ(keep(), third);
   EXPECT_TRUE(leftovers(folder()).empty());
 }
 
@@ -499,6 +561,7 @@ TEST_F(Commands, CopiesBesideTheDatabaseTakeTheNextFreeName) {
   when.tm_sec = 7;
   write_bytes(folder() / "tessaroune-illisible-2026-01-02-090507.sqlite3", "an earlier copy");
   auto second = state::copy_beside(live(), when, state::Failure::UnreadableCopy);
+  save("y");
   auto third = state::copy_beside(live(), when, state::Failure::UnreadableCopy);
   ASSERT_TRUE(second.ok() && third.ok());
   EXPECT_EQ(second->filename(), "tessaroune-illisible-2026-01-02-090507-2.sqlite3");

@@ -138,16 +138,16 @@ TEST_F(RestoreCorpus, EachChosenFileIsRefusedWithItsReasonOrTaken) {
          const std::string whole = read_bytes(f);
          write_bytes(f, whole.substr(0, whole.size() / 2));
        },
-       incompatible + "database disk image is malformed"},
+       incompatible + "la base de données est endommagée"},
       {"random bytes", [](const fs::path& f) { write_bytes(f, random_bytes(65536, 7)); },
-       incompatible + "file is not a database"},
+       incompatible + "ce fichier n'est pas une base de données SQLite"},
       {"random bytes after SQLite's header",
        [](const fs::path& f) { write_bytes(f, std::string("SQLite format 3\0", 16) + random_bytes(65536, 8)); },
-       incompatible + "file is not a database"},
+       incompatible + "ce fichier n'est pas une base de données SQLite"},
       {"a directory", [](const fs::path& f) { fs::create_directory(f); }, not_valid + "c'est un dossier, pas un fichier"},
       {"a FIFO", [](const fs::path& f) { ASSERT_EQ(::mkfifo(f.c_str(), 0600), 0); },
        not_valid + "ce n'est pas un fichier ordinaire"},
-      {"a file gone since the dialog", [](const fs::path&) {}, not_valid + "No such file or directory"},
+      {"a file gone since the dialog", [](const fs::path&) {}, not_valid + "fichier ou dossier introuvable"},
       // Files the host's save could never write to: the save is tried on the copy.
       {"a CHECK the next save breaks",
        [](const fs::path& f) {
@@ -253,7 +253,7 @@ TEST_F(RestoreCorpus, EachChosenFileIsRefusedWithItsReasonOrTaken) {
          write_bytes(f, "");
          fs::resize_file(f, std::uintmax_t{3} << 30);
        },
-       incompatible + "file is not a database"},
+       incompatible + "ce fichier n'est pas une base de données SQLite"},
   };
   const std::string live_document = R"({"db":{"live":true},"users":[],"session":null})";
   for (const auto& c : cases) {

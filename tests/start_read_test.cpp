@@ -166,7 +166,7 @@ TEST_F(StartRead, EachStoredStateIsAnsweredWithoutHangingAndKeptAsSqliteLeavesIt
        },
        "text: " + older, After::Unchanged, true},
       {"a folder in place of the file", [](Place& t) { fs::create_directories(t.live); },
-       "error: Ouverture SQLite impossible: unable to open database file", After::Unchanged},
+       "error: Ouverture SQLite impossible: c'est un dossier, pas un fichier", After::Unchanged},
       {"zero bytes",
        [](Place& t) {
          fs::create_directories(t.folder);

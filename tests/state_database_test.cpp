@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <chrono>
 #include <ctime>
 #include <numeric>
@@ -10,6 +11,7 @@
 
 #include "host_test_support.h"
 #include "state/error_text.h"
+#include "state/sqlite.h"
 #include "state/statements.h"
 
 namespace {
@@ -82,8 +84,67 @@ TEST(ErrorText, EveryFailureHasItsFixedWording) {
       {Failure::RestoreCheck, "Sauvegarde incompatible: why"},
       {Failure::RestoreCopy, "Restauration impossible: why"},
       {Failure::CloseCopy, "Sauvegarde avant fermeture impossible: why"},
+      {Failure::UnreadableCopy, "Copie des données illisibles impossible: why"},
+      {Failure::DestinationRefused, "Emplacement refusé: why"},
   };
   for (const auto& [failure, expected] : cases) EXPECT_EQ(error_text({failure, "why"}), expected);
+}
+
+// The failures a user meets are told in French after the prefix, whatever
+// words SQLite or the system had for them; any other keeps its own.
+TEST(ErrorText, TheCausesAUserMeetsAreWordedInFrench) {
+  const std::pair<Cause, std::string> cases[] = {
+      {Cause::NotADatabase, "ce fichier n'est pas une base de données SQLite"},
+      {Cause::Damaged, "la base de données est endommagée"},
+      {Cause::NoSuchFile, "fichier ou dossier introuvable"},
+      {Cause::PermissionDenied, "accès refusé"},
+      {Cause::ReadOnly, "le fichier ou le disque est en lecture seule"},
+      {Cause::NoSpace, "plus d'espace libre sur le disque"},
+      {Cause::IsADirectory, "c'est un dossier, pas un fichier"},
+      {Cause::NotADirectory, "un fichier se trouve à la place d'un dossier"},
+      {Cause::Busy, "le fichier est utilisé par un autre programme"},
+      {Cause::Other, "the underlying words"},
+  };
+  for (const auto& [cause, words] : cases) {
+    EXPECT_EQ(error_text({Failure::BackupCopy, "the underlying words", cause}), "Copie de la sauvegarde impossible: " + words);
+    EXPECT_EQ(error_text({Failure::RestoreCheck, "the underlying words", cause}), "Sauvegarde incompatible: " + words);
+    EXPECT_EQ(description_text({Failure::Read, "the underlying words", cause}), words);
+  }
+  // A cancelled dialog keeps its whole text.
+  EXPECT_EQ(error_text({Failure::BackupCancelled, "", Cause::NoSpace}), "Sauvegarde annulée.");
+}
+
+TEST(ErrorText, TheCauseComesFromTheSystemsOrSQLitesCode) {
+  const std::pair<int, std::pair<Cause, std::string>> from_errno[] = {
+      {ENOENT, {Cause::NoSuchFile, "No such file or directory"}},
+      {EACCES, {Cause::PermissionDenied, "Permission denied"}},
+      {EPERM, {Cause::PermissionDenied, "Operation not permitted"}},
+      {EROFS, {Cause::ReadOnly, "Read-only file system"}},
+      {ENOSPC, {Cause::NoSpace, "No space left on device"}},
+      {EDQUOT, {Cause::NoSpace, "Disk quota exceeded"}},
+      {EISDIR, {Cause::IsADirectory, "Is a directory"}},
+      {ENOTDIR, {Cause::NotADirectory, "Not a directory"}},
+      {EBUSY, {Cause::Busy, "Device or resource busy"}},
+      {ETXTBSY, {Cause::Busy, "Text file busy"}},
+      {EFBIG, {Cause::Other, "File too large"}},
+      {EIO, {Cause::Other, "Input/output error"}},
+  };
+  for (const auto& [err, expected] : from_errno) {
+    const Error error = os_failure(Failure::BackupCopy, err).error;
+    EXPECT_EQ(error.cause, expected.first) << err;
+    EXPECT_EQ(error.description, expected.second) << err;
+  }
+  const std::pair<int, Cause> from_sqlite[] = {
+      {SQLITE_NOTADB, Cause::NotADatabase},   {SQLITE_CORRUPT, Cause::Damaged},
+      {SQLITE_CORRUPT_INDEX, Cause::Damaged}, {SQLITE_READONLY, Cause::ReadOnly},
+      {SQLITE_READONLY_DBMOVED, Cause::ReadOnly}, {SQLITE_FULL, Cause::NoSpace},
+      {SQLITE_BUSY, Cause::Busy},             {SQLITE_BUSY_SNAPSHOT, Cause::Busy},
+      {SQLITE_LOCKED, Cause::Busy},           {SQLITE_PERM, Cause::PermissionDenied},
+      {SQLITE_CONSTRAINT_CHECK, Cause::Other}, {SQLITE_TOOBIG, Cause::Other},
+      // Without a connection there is no errno to tell what the system said.
+      {SQLITE_CANTOPEN, Cause::Other},        {SQLITE_IOERR_WRITE, Cause::Other},
+  };
+  for (const auto& [code, cause] : from_sqlite) EXPECT_EQ(cause_of_sqlite(nullptr, code), cause) << code;
 }
 
 TEST(DatabasePath, CreatesTheWholeFolderChain) {
@@ -101,8 +162,8 @@ TEST(DatabasePath, AFileWhereTheFolderShouldBeFails) {
   TempDir dir;
   write_bytes(dir / "blocker", "x");
   const std::pair<fs::path, std::string> cases[] = {
-      {dir / "blocker", "Création du dossier local impossible: Not a directory"},
-      {dir / "blocker/app", "Création du dossier local impossible: Not a directory"},
+      {dir / "blocker", "Création du dossier local impossible: un fichier se trouve à la place d'un dossier"},
+      {dir / "blocker/app", "Création du dossier local impossible: un fichier se trouve à la place d'un dossier"},
   };
   for (const auto& [folder, expected] : cases) {
     auto path = database_path_in(folder);
@@ -220,9 +281,9 @@ TEST(StateDatabase, OpenFailuresCarrySqlitesMessage) {
                                     "but not a SQLite one at all............................");
   fs::create_directory(dir / "folder.sqlite3");
   const std::pair<fs::path, std::string> cases[] = {
-      {dir / "text.sqlite3", "Initialisation SQLite impossible: file is not a database"},
-      {dir / "folder.sqlite3", "Ouverture SQLite impossible: unable to open database file"},
-      {dir / "missing/db.sqlite3", "Ouverture SQLite impossible: unable to open database file"},
+      {dir / "text.sqlite3", "Initialisation SQLite impossible: ce fichier n'est pas une base de données SQLite"},
+      {dir / "folder.sqlite3", "Ouverture SQLite impossible: c'est un dossier, pas un fichier"},
+      {dir / "missing/db.sqlite3", "Ouverture SQLite impossible: fichier ou dossier introuvable"},
   };
   for (const auto& [file, expected] : cases) {
     const bool existed = fs::is_regular_file(file);
@@ -270,7 +331,7 @@ TEST(StateDatabase, ALockHeldPastTheBusyTimeoutFails) {
     auto written = write_value(db->get(), "after");
     const auto waited = Clock::now() - start;
     ASSERT_FALSE(written.ok());
-    EXPECT_EQ(text_of(written.error()), "Sauvegarde SQLite impossible: database is locked");
+    EXPECT_EQ(text_of(written.error()), "Sauvegarde SQLite impossible: le fichier est utilisé par un autre programme");
     EXPECT_GE(waited, std::chrono::milliseconds(4900));
     EXPECT_EQ(*read_value(db->get()), "before");
     other.exec("ROLLBACK");
@@ -282,7 +343,7 @@ TEST(StateDatabase, ALockHeldPastTheBusyTimeoutFails) {
     auto db = open_database_file(file);
     const auto waited = Clock::now() - start;
     ASSERT_FALSE(db.ok());
-    EXPECT_EQ(text_of(db.error()), "Initialisation SQLite impossible: database is locked");
+    EXPECT_EQ(text_of(db.error()), "Initialisation SQLite impossible: le fichier est utilisé par un autre programme");
     EXPECT_GE(waited, std::chrono::milliseconds(4900));
     EXPECT_LT(waited, std::chrono::milliseconds(9000));
   }

@@ -261,7 +261,13 @@ describe("backup, restore and the banner", () => {
 
   test.each([
     ["SAUVEGARDE", "saveManualBackup", new Error("Erreur levée par la page."), "Erreur levée par la page."],
-    ["SAUVEGARDE", "saveManualBackup", "Sauvegarde annulée par l'utilisateur.", "Sauvegarde impossible."],
+    ["SAUVEGARDE", "saveManualBackup", "Sauvegarde annulée.", "Sauvegarde impossible.\nSauvegarde annulée."],
+    [
+      "SAUVEGARDE",
+      "saveManualBackup",
+      "Copie de la sauvegarde impossible: plus d'espace libre sur le disque",
+      "Sauvegarde impossible.\nCopie de la sauvegarde impossible: plus d'espace libre sur le disque",
+    ],
     ["RESTAURATION", "restoreManualBackup", new Error("Refus de la page."), "Refus de la page."],
     ["RESTAURATION", "restoreManualBackup", "Restauration annulée.", "Restauration impossible.\nRestauration annulée."],
     [

@@ -66,7 +66,7 @@ export function SettingsScreen() {
       const where = await ClinicApi.saveManualBackup();
       showBanner(where ? `Sauvegarde créée : ${where}` : "Sauvegarde créée avec succès.", BANNER_MS.backup);
     } catch (error) {
-      showAlert(failureMessage(error, "Sauvegarde impossible."));
+      showAlert(failureWithReason(error, "Sauvegarde impossible."));
     }
   };
 

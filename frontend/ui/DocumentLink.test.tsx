@@ -122,9 +122,10 @@ describe("a document link", () => {
     expect(blobs.size).toBe(0);
   });
 
-  test("in the desktop window the data: link is left to the window", () => {
+  test("in the desktop window the data: link is left to the window, with the file's name", () => {
     window.__TESSAROUNE__ = { invoke: async () => null };
-    const link = shown(PNG)!;
+    const link = shown(PNG, "Nomeny Luc; radio.png")!;
+    expect(link).toHaveAttribute("href", "data:image/png;name=Nomeny%20Luc%3B%20radio.png;base64,iVBORw0K");
     expect(click(link)).toBe(false);
     expect(followed).toEqual([]);
     expect(blobs.size).toBe(0);

@@ -1,11 +1,11 @@
 // A stored document (a data URL) as a link that opens it in a new tab. The
-// desktop window follows such a link itself and hands the file to the
-// desktop's application. A browser refuses to show a data: address in a tab,
+// desktop window follows such a link itself and hands the file, under the
+// document's own name, to the desktop's application. A browser refuses to show a data: address in a tab,
 // so there the page opens the same bytes through a blob address of its own.
 import type { MouseEvent, ReactNode } from "react";
 import { hasHostBridge } from "../data/store/bridge";
 import { openInNewTab, startDownload } from "../data/store/download";
-import { dataUrlContent } from "./files";
+import { dataUrlContent, withFileName } from "./files";
 import { showAlert } from "./ImportantDialog";
 
 export const UNREADABLE_DOCUMENT = "Ouverture du document impossible : le fichier enregistré est illisible.";
@@ -55,16 +55,19 @@ export interface DocumentLinkProps {
 
 export function DocumentLink({ href, fileName, className, children }: DocumentLinkProps) {
   if (!href) return <a className={className}>{children}</a>;
+  // The desktop window follows the data: address itself, and writes the
+  // document out under the name the address carries.
+  const inWindow = hasHostBridge();
   // Every click that would open the data: address (a plain, modified or
   // middle click) opens the page's own copy instead, except in the desktop window.
   const open = (event: MouseEvent<HTMLAnchorElement>) => {
-    if (hasHostBridge()) return;
+    if (inWindow) return;
     event.preventDefault();
     openStoredDocument(href, fileName);
   };
   return (
     <a
-      href={href}
+      href={inWindow ? withFileName(href, fileName) : href}
       target="_blank"
       rel="noopener noreferrer"
       className={className}

@@ -1,5 +1,5 @@
 import { describe, expect, test, vi } from "vitest";
-import { dataUrlContent, readFileAsDataUrl } from "./files";
+import { dataUrlContent, readFileAsDataUrl, withFileName } from "./files";
 
 test("reads the whole file as a Base64 data URL with its media type", async () => {
   const file = new File([new Uint8Array([0, 255, 10, 65])], "scan.png", { type: "image/png" });
@@ -45,5 +45,22 @@ describe("dataUrlContent", () => {
     ["an escape that is no Base64", "data:image/png;base64,AP8K%FFQQ=="],
   ])("%s is no document", (_, url) => {
     expect(dataUrlContent(url)).toBeNull();
+  });
+});
+
+describe("withFileName", () => {
+  test.each([
+    ["Base64", "data:application/pdf;base64,JVBE", "Nomeny_Luc_analyse.pdf", "data:application/pdf;name=Nomeny_Luc_analyse.pdf;base64,JVBE"],
+    ["after the other parameters", "data:text/plain;charset=utf-8,caf%C3%A9", "notes.txt", "data:text/plain;charset=utf-8;name=notes.txt,caf%C3%A9"],
+    ["no type", "data:,abc", "a.txt", "data:;name=a.txt,abc"],
+    ["a name that could end the parameter or pick a path", "data:image/png;BASE64,iVBO", "a;b,c=d/../é %.png", "data:image/png;name=a%3Bb%2Cc%3Dd%2F..%2F%C3%A9%20%25.png;BASE64,iVBO"],
+  ])("%s", (_, url, name, expected) => {
+    expect(withFileName(url, name)).toBe(expected);
+    // The document itself reads the same.
+    expect(dataUrlContent(withFileName(url, name))?.bytes).toEqual(dataUrlContent(url)?.bytes);
+  });
+
+  test.each(["blob:http://localhost/1", "data:image/png;base64", ""])("%j is no data URL: kept as it is", (url) => {
+    expect(withFileName(url, "x.png")).toBe(url);
   });
 });

@@ -79,3 +79,17 @@ export function dataUrlContent(url: string): DataUrlContent | null {
     return null;
   }
 }
+
+/**
+ * The data URL with the parameter `name` giving the document's file name,
+ * percent-escaped (";" and "," included), after its other parameters: the
+ * desktop window writes the document out under that name. Anything that is
+ * no data URL comes back as it is.
+ */
+export function withFileName(url: string, fileName: string): string {
+  const comma = url.indexOf(",");
+  if (!/^data:/i.test(url) || comma < 0) return url;
+  const base64 = /;\s*base64\s*$/i.exec(url.slice(0, comma));
+  const end = base64 ? base64.index : comma;
+  return `${url.slice(0, end)};name=${encodeURIComponent(fileName)}${url.slice(end)}`;
+}

@@ -25,7 +25,7 @@ std::optional<state::Error> offer_copy(shell::AppHandle& app) {
   if (dialogs.message(box_title, "sauvegarde des modifications avant fermeture",
                       shell::MessageButtons::OkCancel) != shell::MessageAnswer::Ok)
     return std::nullopt;
-  auto chosen = dialogs.save_file(close_backup_dialog());
+  auto chosen = shell::choose_destination(app, close_backup_dialog(), commands::refused_destination);
   if (!chosen) return std::nullopt;
   if (auto copied = state::copy_database(*live, *chosen, state::Failure::CloseCopy); !copied)
     return copied.error();

@@ -3,6 +3,7 @@
 #include <ctime>
 
 #include "state/copies.h"
+#include "state/destinations.h"
 #include "state/error_text.h"
 #include "state/state_database.h"
 
@@ -24,6 +25,14 @@ shell::FileDialogOptions restore_dialog() {
   return {"Choisir une sauvegarde Tessaroune à restaurer", database_filter(), std::nullopt};
 }
 
+std::optional<std::string> refused_destination(shell::AppHandle& app, const std::filesystem::path& chosen) {
+  auto folder = app.local_data_dir();
+  if (!folder) return std::nullopt;  // then there is no live database to spoil
+  auto checked = state::check_destination(*folder / state::database_file_name, chosen);
+  if (checked) return std::nullopt;
+  return state::error_text(checked.error());
+}
+
 Result<std::string> load_app_state(shell::AppHandle& app) { return state::read_state(app); }
 
 Result<void> save_app_state(shell::AppHandle& app, std::string_view payload) {
@@ -39,7 +48,7 @@ Result<std::string> manual_backup(shell::AppHandle& app) {
   // connection stays open across the dialog.
   if (auto db = state::open_database(app); !db) return pass(db.error());
 
-  auto chosen = app.dialogs().save_file(backup_dialog());
+  auto chosen = shell::choose_destination(app, backup_dialog(), refused_destination);
   if (!chosen) return fail(Failure::BackupCancelled, "");
   if (auto copied = state::copy_database(*live, *chosen, Failure::BackupCopy); !copied)
     return pass(copied.error());
@@ -64,6 +73,10 @@ Result<std::string> keep_unreadable_state(shell::AppHandle& app) {
   auto copy = state::copy_beside(*live, local, Failure::UnreadableCopy);
   if (!copy) return pass(copy.error());
   return copy->string();
+}
+
+void tidy_data_folder(shell::AppHandle& app) {
+  if (auto folder = app.local_data_dir()) state::remove_staging_leftovers(*folder);
 }
 
 namespace {

@@ -9,6 +9,8 @@ void register_handlers(shell::Builder& builder, std::shared_ptr<std::atomic<bool
   // Two windows on one data folder would each save their whole document over
   // the other's.
   builder.single_instance({"MESSAGE IMPORTANT", already_running_text});
+  builder.on_folder_locked(commands::tidy_data_folder);
+  builder.check_destinations(commands::refused_destination);
   builder.command_handler(commands::command_handler);
   builder.on_window_event(close_guard::CloseGuard(std::move(close_approved)));
 }

@@ -13,7 +13,9 @@ namespace host {
 inline constexpr const char* already_running_text =
     "Tessaroune Offline est déjà ouvert sur cet ordinateur. Utilisez la fenêtre déjà ouverte.";
 
-// Asks for one instance per data folder, and registers
+// Asks for one instance per data folder, tidies the folder once its lock is
+// held (commands::tidy_data_folder), keeps the shell's downloads off the
+// live database (commands::refused_destination), and registers
 // commands::command_handler and close_guard::CloseGuard, which keeps the
 // second reference to `close_approved` for the life of the builder's
 // application.

@@ -80,6 +80,16 @@ Result<std::filesystem::path> resolve_local_data_dir(const std::string& identifi
                                                      const char* xdg_data_home,
                                                      const char* home);
 
+// Why a file the user chose must not be written there: a text for the user,
+// or nothing when it may be.
+using DestinationCheck = std::function<std::optional<std::string>(AppHandle& app, const std::filesystem::path& chosen)>;
+
+// Asks with the save dialog of `options` until the chosen path passes
+// `check`: a refused choice is told in a box "MESSAGE IMPORTANT" and the
+// dialog comes back. Nothing when the user cancels.
+std::optional<std::filesystem::path> choose_destination(AppHandle& app, const FileDialogOptions& options,
+                                                        const DestinationCheck& check);
+
 // ---------------------------------------------------------------------------
 // Page commands: invoke(name, args) in the page becomes one CommandRequest.
 
@@ -226,6 +236,18 @@ class Builder {
     single_instance_ = std::move(message);
     return *this;
   }
+  // The run holds the data folder's lock (single_instance) and no window is
+  // open yet: the host tidies its folder. Not called when the lock is not held.
+  Builder& on_folder_locked(std::function<void(AppHandle&)> tidy) {
+    on_folder_locked_ = std::move(tidy);
+    return *this;
+  }
+  // Every file the shell writes where the user chose (a download of the
+  // page) is first passed to `check`, through choose_destination.
+  Builder& check_destinations(DestinationCheck check) {
+    check_destinations_ = std::move(check);
+    return *this;
+  }
   // Replaces the native dialogs (tests plug scripted ones).
   Builder& dialogs(std::shared_ptr<Dialogs> dialogs) {
     dialogs_ = std::move(dialogs);
@@ -243,12 +265,16 @@ class Builder {
   }
   std::shared_ptr<Dialogs> dialogs() const { return dialogs_; }
   const std::optional<AlreadyRunning>& single_instance() const { return single_instance_; }
+  const std::function<void(AppHandle&)>& on_folder_locked() const { return on_folder_locked_; }
+  const DestinationCheck& check_destinations() const { return check_destinations_; }
 
  private:
   CommandHandler command_handler_;
   std::vector<WindowEventHandler> window_event_handlers_;
   std::shared_ptr<Dialogs> dialogs_;
   std::optional<AlreadyRunning> single_instance_;
+  std::function<void(AppHandle&)> on_folder_locked_;
+  DestinationCheck check_destinations_;
 };
 
 }  // namespace shell

@@ -33,6 +33,17 @@ void report_failure(Dialogs& dialogs, std::string_view what, std::string_view de
   dialogs.message("MESSAGE IMPORTANT", std::string(what) + ": " + std::string(description), MessageButtons::Ok);
 }
 
+std::optional<std::filesystem::path> choose_destination(AppHandle& app, const FileDialogOptions& options,
+                                                        const DestinationCheck& check) {
+  for (;;) {
+    auto chosen = app.dialogs().save_file(options);
+    if (!chosen) return std::nullopt;
+    const auto refusal = check ? check(app, *chosen) : std::nullopt;
+    if (!refusal) return chosen;
+    app.dialogs().message("MESSAGE IMPORTANT", *refusal, MessageButtons::Ok);
+  }
+}
+
 namespace {
 bool usable_base(const char* value) { return value != nullptr && value[0] == '/'; }
 }  // namespace

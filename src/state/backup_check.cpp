@@ -7,8 +7,8 @@
 #include <array>
 #include <cerrno>
 #include <cstring>
-#include <system_error>
 
+#include "state/error_text.h"
 #include "state/sqlite.h"
 #include "state/state_database.h"
 #include "state/statements.h"
@@ -25,14 +25,12 @@ constexpr std::array<char, 16> sqlite_header = {'S', 'Q', 'L', 'i', 't', 'e', ' 
                                                 'o', 'r', 'm', 'a', 't', ' ', '3', '\0'};
 constexpr std::string_view utf8_bom = "\xEF\xBB\xBF";
 
-std::string os_message(int err) { return std::generic_category().message(err); }
-
 // The text of column 0 of the statement's next row; nothing when there is no
 // row or the value is NULL.
 Result<std::optional<std::string>> next_text(sqlite3* db, sqlite3_stmt* stmt, Failure failure) {
   const int rc = sqlite3_step(stmt);
   if (rc == SQLITE_DONE) return std::optional<std::string>();
-  if (rc != SQLITE_ROW) return fail(failure, message(db));
+  if (rc != SQLITE_ROW) return sqlite_failure(failure, db);
   const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
   if (!text) return std::optional<std::string>();
   return std::optional<std::string>(text);
@@ -45,7 +43,7 @@ Result<void> check_columns(sqlite3* db) {
   if (!stmt) return pass(stmt.error());
   const int rc = sqlite3_step(stmt->get());
   if (rc == SQLITE_DONE) return {};
-  if (rc != SQLITE_ROW) return fail(Failure::RestoreCheck, message(db));
+  if (rc != SQLITE_ROW) return sqlite_failure(Failure::RestoreCheck, db);
   const auto* name = reinterpret_cast<const char*>(sqlite3_column_text(stmt->get(), 0));
   const bool generated = sqlite3_column_int(stmt->get(), 1) >= 2;
   return fail(Failure::RestoreCheck, std::string("la colonne « ") + (name ? name : "") + " » de app_state est " +
@@ -75,7 +73,7 @@ Result<void> check_schema(sqlite3* db) {
   for (;;) {
     const int rc = sqlite3_step(stmt->get());
     if (rc == SQLITE_DONE) break;
-    if (rc != SQLITE_ROW) return fail(Failure::RestoreCheck, message(db));
+    if (rc != SQLITE_ROW) return sqlite_failure(Failure::RestoreCheck, db);
     const auto* type = reinterpret_cast<const char*>(sqlite3_column_text(stmt->get(), 0));
     const auto* sql = reinterpret_cast<const char*>(sqlite3_column_text(stmt->get(), 1));
     const std::string_view kind = type ? type : "";
@@ -94,7 +92,7 @@ Result<void> check_schema(sqlite3* db) {
 Result<void> check_chosen_file(const fs::path& chosen) {
   // Non-blocking, so that a FIFO cannot hold the host waiting for a writer.
   const int fd = ::open(chosen.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return fail(Failure::RestoreOpen, os_message(errno));
+  if (fd < 0) return os_failure(Failure::RestoreOpen, errno);
   struct stat info{};
   const bool stated = ::fstat(fd, &info) == 0;
   const int stat_error = errno;
@@ -102,13 +100,13 @@ Result<void> check_chosen_file(const fs::path& chosen) {
   const ssize_t got = stated && S_ISREG(info.st_mode) ? ::read(fd, start.data(), start.size()) : 0;
   const int read_error = errno;
   ::close(fd);
-  if (!stated) return fail(Failure::RestoreOpen, os_message(stat_error));
-  if (S_ISDIR(info.st_mode)) return fail(Failure::RestoreOpen, "c'est un dossier, pas un fichier");
+  if (!stated) return os_failure(Failure::RestoreOpen, stat_error);
+  if (S_ISDIR(info.st_mode)) return os_failure(Failure::RestoreOpen, EISDIR);
   if (!S_ISREG(info.st_mode)) return fail(Failure::RestoreOpen, "ce n'est pas un fichier ordinaire");
-  if (got < 0) return fail(Failure::RestoreOpen, os_message(read_error));
+  if (got < 0) return os_failure(Failure::RestoreOpen, read_error);
   if (info.st_size == 0) return fail(Failure::RestoreCheck, "le fichier est vide");
   if (got != static_cast<ssize_t>(start.size()) || start != sqlite_header)
-    return fail(Failure::RestoreCheck, sqlite3_errstr(SQLITE_NOTADB));
+    return fail(Failure::RestoreCheck, sqlite3_errstr(SQLITE_NOTADB), Cause::NotADatabase);
   return {};
 }
 
@@ -129,7 +127,7 @@ Result<void> check_save(const fs::path& file, std::string_view document) {
   if (!db) return pass(db.error());
   const WorkLimit limit(db->get());
   const auto refused = [&](const Error& error) {
-    return fail(Failure::RestoreCheck, "les enregistrements y échoueraient: " + limit.explain(error).description);
+    return fail(Failure::RestoreCheck, "les enregistrements y échoueraient: " + description_text(limit.explain(error)));
   };
   if (auto kept = keep_in_memory(db->get()); !kept) return refused(kept.error());
   // The header read, SQLite knows whether it may write the file: not one
@@ -194,7 +192,7 @@ Result<void> check_document(std::string_view text) {
     if (!stmt) return pass(stmt.error());
     const char* bytes = text.empty() ? "" : text.data();
     if (sqlite3_bind_text64(stmt->get(), 1, bytes, text.size(), SQLITE_STATIC, SQLITE_UTF8) != SQLITE_OK)
-      return fail(Failure::RestoreCheck, message(db->get()));
+      return sqlite_failure(Failure::RestoreCheck, db->get());
     auto kind = next_text(db->get(), stmt->get(), Failure::RestoreCheck);
     if (!kind) return pass(limit.explain(kind.error()));
     return kind;

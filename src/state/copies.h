@@ -21,10 +21,21 @@ Result<void> snapshot_database(sqlite3* db, const std::filesystem::path& destina
 Result<void> copy_database(const std::filesystem::path& live,
                            const std::filesystem::path& destination, Failure failure);
 
-// Copies the database file `live` beside itself under a name that no file
-// has yet, "tessaroune-illisible-" and the local date and time (with "-2",
-// "-3"... after it when taken); answers the copy's path.
+// Keeps a copy of the database file `live` beside itself and answers its
+// path. One copy per distinct stored text: when an earlier copy of this kind
+// holds the same `state` value, byte for byte, that copy is answered and
+// nothing is written. Otherwise the copy gets a name that no file has yet,
+// "tessaroune-illisible-" and the local date and time (with "-2", "-3"...
+// after it when taken).
 Result<std::filesystem::path> copy_beside(const std::filesystem::path& live, std::tm when, Failure failure);
+
+// Removes from `folder` the files that the copies above stage under a
+// hidden name of their own (".tessaroune.tmp-" and digits) and that a copy
+// cut short left there: a restore killed while it copies leaves a copy of the
+// whole backup. Only regular files of that name go; a link, a folder or any
+// other name stays. Meant for the data folder, at a start that holds its
+// lock, before anything else touches it.
+void remove_staging_leftovers(const std::filesystem::path& folder);
 
 // Puts the backup `chosen` in place of the live database and answers its
 // document. The chosen file is only read: its bytes are copied beside the

@@ -18,19 +18,41 @@ const char* prefix(Failure failure) {
     case Failure::RestoreCopy: return "Restauration impossible";
     case Failure::CloseCopy: return "Sauvegarde avant fermeture impossible";
     case Failure::UnreadableCopy: return "Copie des données illisibles impossible";
+    case Failure::DestinationRefused: return "Emplacement refusé";
     case Failure::BackupCancelled:
     case Failure::RestoreCancelled: break;
   }
   return "";
 }
 
+const char* french(Cause cause) {
+  switch (cause) {
+    case Cause::NotADatabase: return "ce fichier n'est pas une base de données SQLite";
+    case Cause::Damaged: return "la base de données est endommagée";
+    case Cause::NoSuchFile: return "fichier ou dossier introuvable";
+    case Cause::PermissionDenied: return "accès refusé";
+    case Cause::ReadOnly: return "le fichier ou le disque est en lecture seule";
+    case Cause::NoSpace: return "plus d'espace libre sur le disque";
+    case Cause::IsADirectory: return "c'est un dossier, pas un fichier";
+    case Cause::NotADirectory: return "un fichier se trouve à la place d'un dossier";
+    case Cause::Busy: return "le fichier est utilisé par un autre programme";
+    case Cause::Other: break;
+  }
+  return nullptr;
+}
+
 }  // namespace
+
+std::string description_text(const Error& error) {
+  const char* words = french(error.cause);
+  return words ? words : error.description;
+}
 
 std::string error_text(const Error& error) {
   switch (error.failure) {
     case Failure::BackupCancelled: return "Sauvegarde annulée.";
     case Failure::RestoreCancelled: return "Restauration annulée.";
-    default: return std::string(prefix(error.failure)) + ": " + error.description;
+    default: return std::string(prefix(error.failure)) + ": " + description_text(error);
   }
 }
 

@@ -6,6 +6,28 @@ std::string message(sqlite3* db) {
   return db ? sqlite3_errmsg(db) : sqlite3_errstr(SQLITE_NOMEM);
 }
 
+Cause cause_of_sqlite(sqlite3* db, int rc) {
+  switch (rc & 0xFF) {
+    case SQLITE_NOTADB: return Cause::NotADatabase;
+    case SQLITE_CORRUPT: return Cause::Damaged;
+    case SQLITE_READONLY: return Cause::ReadOnly;
+    case SQLITE_FULL: return Cause::NoSpace;
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED: return Cause::Busy;
+    case SQLITE_PERM:
+    case SQLITE_AUTH: return Cause::PermissionDenied;
+    // Only these come from a failed system call: for any other code the
+    // connection's errno may be one an earlier step left.
+    case SQLITE_CANTOPEN:
+    case SQLITE_IOERR: return db ? cause_of_errno(sqlite3_system_errno(db)) : Cause::Other;
+    default: return Cause::Other;
+  }
+}
+
+shell::Err<Error> sqlite_failure(Failure failure, sqlite3* db) {
+  return fail(failure, message(db), db ? cause_of_sqlite(db, sqlite3_extended_errcode(db)) : Cause::Other);
+}
+
 namespace {
 
 bool has_nul(const std::string& name) { return name.find('\0') != std::string::npos; }
@@ -15,7 +37,8 @@ Result<Connection> open_named(const std::string& name, int flags, Failure failur
   sqlite3* raw = nullptr;
   const int rc = sqlite3_open_v2(name.c_str(), &raw, flags, nullptr);
   Connection db(raw);  // SQLite hands out a handle even when the open fails
-  if (rc != SQLITE_OK) return fail(failure, db ? message(db.get()) : sqlite3_errstr(rc));
+  if (rc != SQLITE_OK)
+    return db ? sqlite_failure(failure, db.get()) : fail(failure, sqlite3_errstr(rc), cause_of_sqlite(nullptr, rc));
   sqlite3_extended_result_codes(db.get(), 1);
   sqlite3_busy_timeout(db.get(), busy_timeout_ms);
   return db;
@@ -73,7 +96,7 @@ Result<Statement> prepare(sqlite3* db, std::string_view sql, Failure failure) {
   sqlite3_stmt* raw = nullptr;
   const int rc = sqlite3_prepare_v2(db, sql.data(), static_cast<int>(sql.size()), &raw, nullptr);
   Statement stmt(raw);
-  if (rc != SQLITE_OK) return fail(failure, message(db));
+  if (rc != SQLITE_OK) return sqlite_failure(failure, db);
   return stmt;
 }
 
@@ -81,7 +104,7 @@ Result<void> execute(sqlite3* db, std::string_view sql, Failure failure) {
   auto stmt = prepare(db, sql, failure);
   if (!stmt) return pass(stmt.error());
   const int rc = sqlite3_step(stmt->get());
-  if (rc != SQLITE_DONE && rc != SQLITE_ROW) return fail(failure, message(db));
+  if (rc != SQLITE_DONE && rc != SQLITE_ROW) return sqlite_failure(failure, db);
   return {};
 }
 

@@ -54,4 +54,12 @@ Result<Statement> prepare(sqlite3* db, std::string_view sql, Failure failure);
 // SQLite's message for the connection's last failure.
 std::string message(sqlite3* db);
 
+// What caused the result code `rc` on `db` (nullptr when there is no
+// connection): SQLite's own code, or the system's errno behind it when the
+// system failed (a file that cannot be opened, a disk error).
+Cause cause_of_sqlite(sqlite3* db, int rc);
+
+// The connection's last failure: SQLite's message and its cause.
+shell::Err<Error> sqlite_failure(Failure failure, sqlite3* db);
+
 }  // namespace state

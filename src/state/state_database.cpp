@@ -56,7 +56,7 @@ Result<fs::path> database_path_in(const fs::path& folder) {
   // create_directories reports an existing non-folder as success on some
   // library versions; a folder is what we need.
   if (!ec && !fs::is_directory(folder, ec) && !ec) ec = std::make_error_code(std::errc::not_a_directory);
-  if (ec) return fail(Failure::FolderCreation, ec.message());
+  if (ec) return fail(Failure::FolderCreation, ec.message(), cause_of_errno(ec.value()));
   return folder / database_file_name;
 }
 
@@ -84,14 +84,14 @@ Result<std::optional<std::string>> read_row(sqlite3* db, Failure failure) {
   if (!stmt) return pass(stmt.error());
   const int rc = sqlite3_step(stmt->get());
   if (rc == SQLITE_DONE) return std::optional<std::string>();
-  if (rc != SQLITE_ROW) return fail(failure, message(db));
+  if (rc != SQLITE_ROW) return sqlite_failure(failure, db);
 
   const int type = sqlite3_column_type(stmt->get(), 0);
   if (type != SQLITE_TEXT)
     return fail(failure, std::string("column value: cannot convert ") + storage_class(type) + " to text");
   const auto* bytes = reinterpret_cast<const char*>(sqlite3_column_text(stmt->get(), 0));
   // A text value only comes back without bytes when SQLite ran out of memory.
-  if (!bytes) return fail(failure, message(db));
+  if (!bytes) return sqlite_failure(failure, db);
   std::string text(bytes, static_cast<std::size_t>(sqlite3_column_bytes(stmt->get(), 0)));
   if (!utf8::is_valid(text))
     return fail(failure, "column value: cannot convert TEXT to UTF-8 text: invalid byte sequence");
@@ -110,8 +110,8 @@ Result<void> write_value(sqlite3* db, std::string_view document) {
   const char* bytes = document.empty() ? "" : document.data();
   if (sqlite3_bind_text64(stmt->get(), 1, bytes, document.size(), SQLITE_STATIC, SQLITE_UTF8) !=
       SQLITE_OK)
-    return fail(Failure::Write, message(db));
-  if (sqlite3_step(stmt->get()) != SQLITE_DONE) return fail(Failure::Write, message(db));
+    return sqlite_failure(Failure::Write, db);
+  if (sqlite3_step(stmt->get()) != SQLITE_DONE) return sqlite_failure(Failure::Write, db);
   return {};
 }
 

@@ -16,6 +16,9 @@ inline constexpr std::string_view create_table =
 inline constexpr std::string_view read_state =
     "SELECT value FROM app_state WHERE key = 'state'";
 
+// The `state` row, to read its value a piece at a time (stored_value.h).
+inline constexpr std::string_view state_rowid = "SELECT rowid FROM app_state WHERE key = 'state'";
+
 inline constexpr std::string_view write_state =
     "INSERT INTO app_state (key, value, updated_at)\n"
     "         VALUES ('state', ?1, CURRENT_TIMESTAMP)\n"

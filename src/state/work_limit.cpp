@@ -25,7 +25,10 @@ int WorkLimit::on_progress(void* self) {
 }
 
 Error WorkLimit::explain(Error error) const {
-  if (reached_) error.description = "opération interrompue, le fichier demande trop de travail";
+  if (reached_) {
+    error.description = "opération interrompue, le fichier demande trop de travail";
+    error.cause = Cause::Other;
+  }
   return error;
 }
 
@@ -94,7 +97,7 @@ Result<void> check_program(sqlite3* db, std::string_view sql, Failure failure) {
   for (;;) {
     const int rc = sqlite3_step(program->get());
     if (rc == SQLITE_DONE) break;
-    if (rc != SQLITE_ROW) return fail(failure, message(db));
+    if (rc != SQLITE_ROW) return sqlite_failure(failure, db);
     ++size;
     const std::string_view opcode = column(program->get(), 1);
     if (opcode == "Program") {

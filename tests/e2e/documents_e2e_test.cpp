@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "e2e/harness.h"
+#include "e2e/ui_steps.h"
 
 namespace {
 
@@ -53,6 +54,37 @@ TEST(DocumentsE2e, ABlobDownloadIsOfferedInTheSaveDialogAndWrittenThere) {
   EXPECT_EQ(calls[0].options.filter.extensions, std::vector<std::string>{"json"});
 }
 
+// The blank prescription's save dialog once took the live database as its
+// destination, and the PDF replaced the clinic's data. A download onto it,
+// or onto a file SQLite keeps beside it, is refused and the dialog comes back.
+TEST(DocumentsE2e, ADownloadOntoTheLiveDatabaseIsRefusedAndTheDialogComesBack) {
+  e2e::Harness app;
+  app.start();
+  ASSERT_FALSE(e2e::steps::wait_stored(app).empty());
+  const auto live = e2e::steps::database(app);
+  const std::string before = read_text(live);
+  const auto target = app.root() / "ordonnance.pdf";
+  for (const auto& refused : {live, std::filesystem::path(live.string() + "-journal")}) {
+    app.dialogs().answer_file(refused);
+    app.dialogs().answer_message(shell::MessageAnswer::Ok);
+  }
+  app.dialogs().answer_file(target);
+  ASSERT_TRUE(app.js(download_script("%PDF-1.4 ordonnance", "ordonnance.pdf")).ok());
+  EXPECT_TRUE(app.pump_until([&] { return read_text(target) == "%PDF-1.4 ordonnance"; }, std::chrono::seconds(10)));
+
+  std::vector<std::string> seen;
+  for (const auto& call : app.dialogs().calls())
+    seen.push_back(call.kind == doubles::ScriptedDialogs::Kind::Message ? call.text : call.title);
+  const std::string refusal = " » est la base de données en service ou l'un de ses fichiers ; choisissez un autre nom ou un autre dossier";
+  EXPECT_EQ(seen, (std::vector<std::string>{"Enregistrer le fichier", "Emplacement refusé: « tessaroune.sqlite3" + refusal,
+                                            "Enregistrer le fichier",
+                                            "Emplacement refusé: « tessaroune.sqlite3-journal" + refusal,
+                                            "Enregistrer le fichier"}));
+  EXPECT_EQ(read_text(live), before);
+  EXPECT_FALSE(std::filesystem::exists(live.string() + "-journal"));
+  EXPECT_EQ(e2e::steps::invoke(app, "load_app_state").find("ok:"), 0u);
+}
+
 TEST(DocumentsE2e, ACancelledDownloadWritesNothing) {
   e2e::Harness app;
   app.dialogs().answer_file(std::nullopt);
@@ -84,9 +116,8 @@ TEST(DocumentsE2e, ADataDocumentOpensOutsideTheAppWithoutAWindow) {
     return 'clicked';)JS").ok());
   ASSERT_TRUE(app.pump_until([&] { return !app.dialogs().opened_externally().empty(); }, std::chrono::seconds(5)));
   auto opened = app.dialogs().opened_externally().front();
-  EXPECT_EQ(opened.extension(), ".pdf");
+  EXPECT_EQ(opened.filename(), "document.pdf");  // an address that names no file
   EXPECT_EQ(read_text(opened), "%PDF-1.4 fake");
-  std::filesystem::remove(opened);
   EXPECT_EQ(count_toplevels(), before);
   EXPECT_EQ(*app.js("return location.origin;"), "app://localhost");
 }

@@ -35,6 +35,10 @@ Harness::Harness(const std::filesystem::path& root)
       close_approved_(std::make_shared<std::atomic<bool>>(false)) {
   setenv("XDG_DATA_HOME", (root_ / "data").c_str(), 1);
   setenv("XDG_CACHE_HOME", (root_ / "cache").c_str(), 1);
+  // The user's runtime folder, private as the system makes it.
+  std::filesystem::create_directories(root_ / "runtime");
+  std::filesystem::permissions(root_ / "runtime", std::filesystem::perms::owner_all);
+  setenv("XDG_RUNTIME_DIR", (root_ / "runtime").c_str(), 1);
   setenv("GSETTINGS_BACKEND", "memory", 0);
   setenv("MESA_SHADER_CACHE_DISABLE", "true", 0);
   builder_.dialogs(dialogs_);

@@ -29,7 +29,7 @@ using namespace std::chrono_literals;
 
 class Harness {
  public:
-  Harness();  // temporary XDG folders; the builder holds the production handlers
+  Harness();  // temporary XDG folders (data, cache, runtime); the builder holds the production handlers
   // Uses (and keeps) the given folder instead: for runs that share their data.
   explicit Harness(const std::filesystem::path& root);
   ~Harness();

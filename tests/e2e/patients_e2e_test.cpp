@@ -3,10 +3,12 @@
 // hands the document to the desktop's default application (scripted here);
 // it never becomes a page of the app, and the app's page goes on.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdio>
 #include <fstream>
 
+#include "config/app_config.h"
 #include "e2e/harness.h"
 #include "e2e/ui_steps.h"
 
@@ -45,9 +47,20 @@ guint count_toplevels() {
   return count;
 }
 
+mode_t mode_of(const fs::path& path) {
+  struct stat info{};
+  EXPECT_EQ(::lstat(path.c_str(), &info), 0) << path;
+  return info.st_mode & 07777;
+}
+
 TEST(PatientsE2e, AnImportedDocumentOpensOutsideTheAppWindowAndThePageGoesOn) {
   e2e::Harness app;
+  // What a run that ended without its close left: removed at this start.
+  const fs::path documents = app.root() / "runtime" / config::identity().identifier / "documents";
+  fs::create_directories(documents / "run-ended/0a17");
+  { std::ofstream(documents / "run-ended/0a17" / kFileName) << kContent; }
   app.start();
+  EXPECT_FALSE(fs::exists(documents / "run-ended"));
   ASSERT_FALSE(wait_stored(app).empty());
   create_account(app);
   if (HasFatalFailure()) return;
@@ -82,9 +95,12 @@ TEST(PatientsE2e, AnImportedDocumentOpensOutsideTheAppWindowAndThePageGoesOn) {
   std::ifstream in(opened, std::ios::binary);
   const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   EXPECT_EQ(bytes, kContent);
-  EXPECT_EQ(opened.extension(), ".pdf");
-  EXPECT_NE(opened.parent_path(), app.data_dir());
-  fs::remove(opened);
+  // Under the patient's file name, private to the user, in the runtime folder.
+  EXPECT_EQ(opened.filename(), kFileName);
+  const fs::path run = opened.parent_path().parent_path();
+  EXPECT_EQ(run.parent_path(), documents);
+  EXPECT_EQ(mode_of(opened), 0600u);
+  for (const auto& folder : {documents, run, opened.parent_path()}) EXPECT_EQ(mode_of(folder), 0700u) << folder;
 
   // No window and no web view for the document: it never had a page, so
   // never the bridge. The app's page is where it was, and still answers.
@@ -100,6 +116,17 @@ TEST(PatientsE2e, AnImportedDocumentOpensOutsideTheAppWindowAndThePageGoesOn) {
   EXPECT_TRUE(app.wait_for("document.querySelector('[role=dialog] a')?.textContent.startsWith(" + js_string(kFileName) + ")"))
       << page_text(app);
   EXPECT_EQ(invoke(app, "load_app_state").find("ok:"), 0u);
+
+  // Opened again: the same file.
+  click(app, "[role=dialog] a");
+  ASSERT_TRUE(app.pump_until([&] { return app.dialogs().opened_externally().size() == 2; }, 10s));
+  EXPECT_EQ(app.dialogs().opened_externally().back(), opened);
+
+  // The window closes (no copy asked for): nothing of the documents is left.
+  app.request_close();
+  ASSERT_TRUE(app.wait_closed(40s));
+  EXPECT_FALSE(fs::exists(opened));
+  EXPECT_TRUE(fs::is_empty(documents));
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 // document it then holds and saves, and what is on disk.
 #include <gtest/gtest.h>
 
+#include "config/embedded_files.h"
+#include "config/packaged_config.h"
 #include "e2e/harness.h"
 #include "e2e/ui_steps.h"
 
@@ -186,6 +188,48 @@ TEST(RestoreE2e, ABackupNoSaveCouldWriteToOrTooCostlyIsRefusedWithItsReason) {
     EXPECT_EQ(read_bytes(database(app)), before) << c.name;
   }
   page_holds(app, "AVANT Restauration", "DANS Sauvegarde");
+}
+
+// A restore cut short while it copies (a power cut) leaves its staging copy,
+// as large as the backup, beside the database. The next start removes what
+// bears the host's staging names and nothing else; the live database stays
+// as it was. A start that finds the folder's lock held touches nothing.
+TEST(RestoreE2e, WhatACopyCutShortLeftBesideTheDatabaseIsRemovedAtTheNextStart) {
+  e2e::Harness app;
+  fs::create_directories(app.data_dir());
+  const std::string stored_document = R"({"db":{"appointments":[]},"users":[],"session":null})";
+  Db(database(app)).exec("CREATE TABLE app_state (key TEXT PRIMARY KEY, value TEXT NOT NULL, updated_at TEXT)");
+  Db(database(app)).store_state(stored_document);
+  const std::string before = read_bytes(database(app));
+  const fs::path data = app.data_dir();
+  const std::vector<std::string> leftovers = {".tessaroune.tmp-123456789", ".tessaroune.tmp-7"};
+  for (const auto& name : leftovers) fs::copy_file(database(app), data / name);
+  write_bytes(data / ".tessaroune.tmp-7", "");  // cut short before its first byte
+  const std::vector<std::string> others = {".tessaroune.tmp-12a", ".tessaroune.tmp-", "tessaroune.tmp-5",
+                                           ".tessaroune.tmp-1.sqlite3", "notes.txt", ".tessaroune.tmp-99",
+                                           ".tessaroune.tmp-98"};
+  for (const auto& name : others) write_bytes(data / name, "not the host's staging file");
+  fs::remove(data / ".tessaroune.tmp-99");
+  fs::create_directory(data / ".tessaroune.tmp-99");
+  fs::remove(data / ".tessaroune.tmp-98");
+  write_bytes(app.root() / "outside.txt", "a file a link leads to");
+  fs::create_symlink(app.root() / "outside.txt", data / ".tessaroune.tmp-98");
+
+  app.start();
+  for (const auto& name : leftovers) EXPECT_FALSE(fs::exists(data / name)) << name;
+  for (const auto& name : others) EXPECT_TRUE(fs::exists(fs::symlink_status(data / name))) << name;
+  EXPECT_EQ(read_bytes(app.root() / "outside.txt"), "a file a link leads to");
+  EXPECT_EQ(read_bytes(database(app)), before);
+  EXPECT_EQ(invoke(app, "load_app_state"), "ok:" + e2e::js_string(stored_document));
+
+  // Another start on the same folder while this one runs removes nothing.
+  const fs::path later = data / ".tessaroune.tmp-424242";
+  write_bytes(later, "staged by the running window");
+  e2e::Harness second(app.root());
+  auto started = shell::gtk::App::start(second.builder(), config::build_packaged_config(config::embedded_ui_files()));
+  EXPECT_FALSE(started.ok());
+  EXPECT_EQ(read_bytes(later), "staged by the running window");
+  EXPECT_EQ(read_bytes(database(app)), before);
 }
 
 // A stored value that would cost seconds to read is refused at start, at

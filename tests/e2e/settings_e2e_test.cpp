@@ -64,7 +64,7 @@ TEST(SettingsE2e, CancellingTheHostsSaveDialogShowsTheScreensMessage) {
   if (HasFatalFailure()) return;
   app.dialogs().answer_file(std::nullopt);
   click_button(app, "SAUVEGARDE");
-  EXPECT_EQ(dialog_message(app), "Sauvegarde impossible.");
+  EXPECT_EQ(dialog_message(app), "Sauvegarde impossible.\nSauvegarde annulée.");
   const auto calls = app.dialogs().calls();
   ASSERT_EQ(calls.size(), 1u);
   EXPECT_EQ(calls[0].title, "Choisir l'emplacement de sauvegarde Tessaroune");

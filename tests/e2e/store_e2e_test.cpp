@@ -28,7 +28,7 @@ using namespace e2e::steps;
 const std::string signed_in =
     R"({"db":{"patients":[]},"users":[{"id":"u1","nomComplet":"Dr Rasoa Hery","username":"rasoa","passwordHash":"x",)"
     R"("question1":"q1","answer1Hash":"x","question2":"q2","answer2Hash":"x","createdAt":"2024-01-01"}],"session":"u1"})";
-const std::string readonly_failure = "Sauvegarde SQLite impossible: attempt to write a readonly database";
+const std::string readonly_failure = "Sauvegarde SQLite impossible: le fichier ou le disque est en lecture seule";
 
 // The state database of the app, holding `document`, before the app starts.
 void store_before_start(e2e::Harness& app, const std::string& document) {
@@ -162,13 +162,24 @@ TEST_P(UnreadableStoredText, IsKeptAndCopiedBeforeThePageStartsAfresh) {
   ASSERT_TRUE(shows(app, "Les données enregistrées du cabinet sont illisibles : " + GetParam().reason + ".", 15s))
       << page_text(app).substr(0, 2000);
 
-  std::vector<fs::path> copies;
-  for (const auto& entry : fs::directory_iterator(app.data_dir()))
-    if (std::regex_match(entry.path().filename().string(), std::regex(R"(tessaroune-illisible-.*\.sqlite3)")))
-      copies.push_back(entry.path());
+  const auto kept_copies = [&] {
+    std::vector<fs::path> copies;
+    for (const auto& entry : fs::directory_iterator(app.data_dir()))
+      if (std::regex_match(entry.path().filename().string(), std::regex(R"(tessaroune-illisible-.*\.sqlite3)")))
+        copies.push_back(entry.path());
+    return copies;
+  };
+  const std::vector<fs::path> copies = kept_copies();
   ASSERT_EQ(copies.size(), 1u);
   EXPECT_TRUE(Db(copies[0]).text("SELECT value FROM app_state WHERE key = 'state'") == unreadable);
   EXPECT_TRUE(shows(app, copies[0].string())) << page_text(app).substr(0, 2000);
+
+  // The next start on the same text names the same copy and writes no other.
+  webkit_web_view_reload(app.view());
+  ASSERT_TRUE(app.wait_loaded());
+  ASSERT_TRUE(shows(app, "Les données enregistrées du cabinet sont illisibles : " + GetParam().reason + ".", 15s));
+  EXPECT_TRUE(shows(app, copies[0].string())) << page_text(app).substr(0, 2000);
+  EXPECT_EQ(kept_copies(), copies);
 
   // Nothing is written over it until the first change; the account it holds is not taken.
   ASSERT_EQ(*app.js("return await window.__TESSAROUNE_PAGE__.settleSaves();"), "");

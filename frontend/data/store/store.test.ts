@@ -309,11 +309,11 @@ describe("a stored text that cannot be read", () => {
 
   it("when the copy fails, keeps the stored text, says so and refuses every write", async () => {
     const host = hostKeeping("bonjour", () => {
-      throw "Copie des données illisibles impossible: No space left on device";
+      throw "Copie des données illisibles impossible: plus d'espace libre sur le disque";
     });
     await ensureInitialized();
     expect(takeStartNotice()).toBe(
-      startNotices.unreadableNotCopied(UNREADABLE_REASON.notJson, "Copie des données illisibles impossible: No space left on device"),
+      startNotices.unreadableNotCopied(UNREADABLE_REASON.notJson, "Copie des données illisibles impossible: plus d'espace libre sur le disque"),
     );
     expect(() => writeUsers([account])).toThrow(NOT_LOADED_MESSAGE);
     await expect(settleSaves()).resolves.toBe("");
@@ -439,7 +439,7 @@ describe("saves in host mode", () => {
   it("a write during a failing save is sent as soon as that save has failed", async () => {
     vi.spyOn(console, "error").mockImplementation(() => undefined);
     const host = await loaded({ slow: true });
-    host.failSaves("Sauvegarde SQLite impossible: database is locked");
+    host.failSaves("Sauvegarde SQLite impossible: le fichier est utilisé par un autre programme");
     rename("Un");
     await settled();
     rename("Deux");

@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "shell/gtk/gtk_app.h"
+
 namespace shell::gtk {
 namespace {
 
@@ -20,8 +22,9 @@ FileDialogOptions save_options(const char* suggested) {
           extension.empty() ? FileFilter{"Tous les fichiers", {}} : FileFilter{"Fichier " + upper, {extension}}, name};
 }
 
-gboolean decide_destination(WebKitDownload* download, gchar* suggested, gpointer dialogs) {
-  auto chosen = static_cast<Dialogs*>(dialogs)->save_file(save_options(suggested));
+gboolean decide_destination(WebKitDownload* download, gchar* suggested, gpointer data) {
+  auto& app = *static_cast<App*>(data);
+  auto chosen = choose_destination(app, save_options(suggested), app.destination_check());
   if (!chosen) {
     webkit_download_cancel(download);
     return TRUE;
@@ -31,20 +34,20 @@ gboolean decide_destination(WebKitDownload* download, gchar* suggested, gpointer
   return TRUE;
 }
 
-void failed(WebKitDownload*, GError* error, gpointer dialogs) {
+void failed(WebKitDownload*, GError* error, gpointer app) {
   if (g_error_matches(error, WEBKIT_DOWNLOAD_ERROR, WEBKIT_DOWNLOAD_ERROR_CANCELLED_BY_USER)) return;
-  report_failure(*static_cast<Dialogs*>(dialogs), "Enregistrement du fichier impossible", error->message);
+  report_failure(static_cast<App*>(app)->dialogs(), "Enregistrement du fichier impossible", error->message);
 }
 
-void started(WebKitWebContext*, WebKitDownload* download, gpointer dialogs) {
-  g_signal_connect(download, "decide-destination", G_CALLBACK(decide_destination), dialogs);
-  g_signal_connect(download, "failed", G_CALLBACK(failed), dialogs);
+void started(WebKitWebContext*, WebKitDownload* download, gpointer app) {
+  g_signal_connect(download, "decide-destination", G_CALLBACK(decide_destination), app);
+  g_signal_connect(download, "failed", G_CALLBACK(failed), app);
 }
 
 }  // namespace
 
-void save_downloads_through_dialog(WebKitWebContext* web_context, Dialogs& dialogs) {
-  g_signal_connect(web_context, "download-started", G_CALLBACK(started), &dialogs);
+void save_downloads_through_dialog(WebKitWebContext* web_context, App& app) {
+  g_signal_connect(web_context, "download-started", G_CALLBACK(started), &app);
 }
 
 }  // namespace shell::gtk

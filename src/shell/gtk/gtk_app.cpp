@@ -14,7 +14,8 @@ App::App(const Builder& builder, Context context)
     : context_(std::move(context)),
       command_handler_(builder.command_handler()),
       window_event_handlers_(builder.window_event_handlers()),
-      dialogs_(builder.dialogs() ? builder.dialogs() : native_dialogs()) {}
+      dialogs_(builder.dialogs() ? builder.dialogs() : native_dialogs()),
+      check_destinations_(builder.check_destinations()) {}
 
 Result<std::unique_ptr<App>> App::start(const Builder& builder, Context context) {
   if (context.config.windows.empty()) return err("aucune fenêtre dans la configuration");
@@ -29,6 +30,10 @@ Result<std::unique_ptr<App>> App::start(const Builder& builder, Context context)
   std::unique_ptr<App> app(new App(builder, std::move(context)));
   if (const auto& running = builder.single_instance())
     if (auto taken = app->take_instance_lock(*running); !taken) return err(taken.error());
+  if (app->instance_lock_ && builder.on_folder_locked()) builder.on_folder_locked()(*app);
+  app->documents_ = std::make_unique<OpenedDocuments>(
+      documents_base(std::getenv("XDG_RUNTIME_DIR"), std::getenv("XDG_CACHE_HOME"), g_get_home_dir()),
+      app->identifier(), *app->dialogs_);
   app->create_web_context();
   for (const auto& config : app->context_.config.windows)
     app->windows_.push_back(std::make_unique<MainWindow>(*app, config));
@@ -37,7 +42,7 @@ Result<std::unique_ptr<App>> App::start(const Builder& builder, Context context)
 
 App::~App() {
   windows_.clear();
-  if (web_context_) g_signal_handlers_disconnect_by_data(web_context_.get(), dialogs_.get());
+  if (web_context_) g_signal_handlers_disconnect_by_data(web_context_.get(), this);
 }
 
 Result<void> App::take_instance_lock(const AlreadyRunning& running) {
@@ -74,7 +79,7 @@ void App::create_web_context() {
   web_context_.reset(webkit_web_context_new_with_website_data_manager(manager.get()));
   webkit_web_context_set_cache_model(web_context_.get(), WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
   register_app_scheme(web_context_.get(), context_);
-  save_downloads_through_dialog(web_context_.get(), *dialogs_);
+  save_downloads_through_dialog(web_context_.get(), *this);
 }
 
 const MainWindow* App::window(std::string_view label) const {
@@ -110,7 +115,10 @@ void App::window_destroyed(MainWindow* window) {
     windows_.erase(it);
     break;
   }
-  if (windows_.empty() && gtk_main_level() > 0) gtk_main_quit();
+  if (!windows_.empty()) return;
+  // The documents were opened from the window: they go with it.
+  documents_->remove_all();
+  if (gtk_main_level() > 0) gtk_main_quit();
 }
 
 }  // namespace shell::gtk

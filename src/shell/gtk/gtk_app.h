@@ -13,6 +13,7 @@
 
 #include "shell/call_queue.h"
 #include "shell/gtk/bridge.h"
+#include "shell/gtk/data_documents.h"
 #include "shell/gtk/gobject_ptr.h"
 #include "shell/gtk/instance_lock.h"
 #include "shell/shell.h"
@@ -37,6 +38,10 @@ class App : public AppHandle {
   const std::string& identifier() const override { return context_.config.identifier; }
   Result<std::filesystem::path> local_data_dir() const override;
   Dialogs& dialogs() override { return *dialogs_; }
+  // What the files the shell writes on the user's choice must pass.
+  const DestinationCheck& destination_check() const { return check_destinations_; }
+  // The documents the page opens outside the app, while a window is open.
+  OpenedDocuments& documents() { return *documents_; }
 
   // The window of that label, or nullptr once it has closed.
   GtkWindow* gtk_window(std::string_view label = "main") const;
@@ -64,9 +69,11 @@ class App : public AppHandle {
   CommandHandler command_handler_;
   std::vector<WindowEventHandler> window_event_handlers_;
   std::shared_ptr<Dialogs> dialogs_;
+  DestinationCheck check_destinations_;
   CallQueue calls_;
   Transfers transfers_;
   GObjectPtr<WebKitWebContext> web_context_;
+  std::unique_ptr<OpenedDocuments> documents_;  // outlives the windows' views
   std::vector<std::unique_ptr<MainWindow>> windows_;
   std::vector<std::unique_ptr<MainWindow>> closed_windows_;
 };

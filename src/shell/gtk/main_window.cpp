@@ -105,7 +105,7 @@ void MainWindow::create_view() {
                                        config_.incognito, nullptr));
   keep_on_app_origin(view_);
   g_signal_connect(view_, "load-changed", G_CALLBACK(on_load_changed), this);
-  open_data_documents_outside(view_, app_.dialogs());
+  open_data_documents_outside(view_, app_.documents());
 }
 
 void MainWindow::create_window() {
