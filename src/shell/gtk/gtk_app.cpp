@@ -6,6 +6,7 @@
 #include "shell/gtk/main_window.h"
 #include "shell/gtk/message_language.h"
 #include "shell/gtk/scheme.h"
+#include "shell/gtk/session_end.h"
 #include "shell/gtk/window_options.h"
 
 namespace shell::gtk {
@@ -14,7 +15,7 @@ App::App(const Builder& builder, Context context)
     : context_(std::move(context)),
       command_handler_(builder.command_handler()),
       window_event_handlers_(builder.window_event_handlers()),
-      dialogs_(builder.dialogs() ? builder.dialogs() : native_dialogs()) {}
+      dialogs_(std::make_shared<SessionDialogs>(builder.dialogs() ? builder.dialogs() : native_dialogs())) {}
 
 Result<std::unique_ptr<App>> App::start(const Builder& builder, Context context) {
   if (context.config.windows.empty()) return err("aucune fenêtre dans la configuration");
@@ -32,10 +33,12 @@ Result<std::unique_ptr<App>> App::start(const Builder& builder, Context context)
   app->create_web_context();
   for (const auto& config : app->context_.config.windows)
     app->windows_.push_back(std::make_unique<MainWindow>(*app, config));
+  app->session_end_ = std::make_unique<SessionEndWatch>(gdk_display_get_default(), [app = app.get()] { app->end_session(); });
   return app;
 }
 
 App::~App() {
+  session_end_.reset();
   windows_.clear();
   if (web_context_) g_signal_handlers_disconnect_by_data(web_context_.get(), dialogs_.get());
 }
@@ -94,6 +97,15 @@ WebKitWebView* App::web_view(std::string_view label) const {
 }
 
 bool App::all_windows_closed() const { return windows_.empty(); }
+
+void App::end_session() {
+  ending_ = true;
+  dialogs_->end();
+  // Copied: a window that nobody holds goes at once, and leaves the list.
+  std::vector<MainWindow*> open;
+  for (const auto& window : windows_) open.push_back(window.get());
+  for (MainWindow* window : open) window->session_ends();
+}
 
 void App::deliver_window_event(Window& window, WindowEvent& event) {
   for (const auto& handler : window_event_handlers_) handler(window, event);
