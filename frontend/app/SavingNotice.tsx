@@ -1,3 +1,4 @@
+import { LoaderCircle } from "lucide-react";
 import { useEffect, useState } from "react";
 import { ClinicApi } from "../data/clinicApi";
 
@@ -14,7 +15,8 @@ function useSavesAwaited(): boolean {
 export function SavingNotice() {
   if (!useSavesAwaited()) return null;
   return (
-    <div role="status" className="rounded-xl border border-gold/40 bg-user-box px-4 py-3 text-sm font-bold text-gold shadow-lg shadow-black/40">
+    <div role="status" className="flex items-center gap-2 rounded-xl border border-gold/40 bg-user-box px-4 py-3 text-sm font-bold text-gold shadow-lg shadow-black/40">
+      <LoaderCircle size={16} className="shrink-0 animate-spin" aria-hidden />
       {SAVING_NOTICE}
     </div>
   );

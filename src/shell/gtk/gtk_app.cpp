@@ -76,6 +76,12 @@ void App::create_web_context() {
   }
   web_context_.reset(webkit_web_context_new_with_website_data_manager(manager.get()));
   webkit_web_context_set_cache_model(web_context_.get(), WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
+  // The web process keeps going when the display goes (web_extension.cpp).
+  std::error_code unknown;
+  const auto program = std::filesystem::read_symlink("/proc/self/exe", unknown);
+  if (!unknown)
+    webkit_web_context_set_web_extensions_directory(web_context_.get(),
+                                                    (program.parent_path() / WEB_EXTENSIONS_FOLDER).c_str());
   register_app_scheme(web_context_.get(), context_);
   save_downloads_through_dialog(web_context_.get(), *dialogs_);
 }

@@ -1,23 +1,11 @@
 #include "shell/gtk/session_end.h"
 
-#include <gdk/gdkx.h>
 #include <glib-unix.h>
 #include <gtk/gtk.h>
 #include <signal.h>
 
 namespace shell::gtk {
 namespace {
-
-// Xlib calls this first when the display's connection breaks. GDK's own
-// handler ends the process there and then (_exit(1)); this one returns, and
-// Xlib goes on to the exit handler below.
-int on_display_io_error(Display*) { return 0; }
-
-// Where Xlib would end the process: it returns instead (libX11 1.7 and
-// later let it), the display stays dead, and the loop goes on without it,
-// so that the page, which talks to the host over its own sockets, can still
-// hand over its saves.
-void on_display_exit(Display*, void* watch) { static_cast<SessionEndWatch*>(watch)->request_end(); }
 
 gboolean on_signal(gpointer watch) {
   static_cast<SessionEndWatch*>(watch)->request_end();
@@ -26,42 +14,31 @@ gboolean on_signal(gpointer watch) {
 
 }  // namespace
 
-SessionEndWatch::SessionEndWatch(GdkDisplay* display, std::function<void()> end) : end_(std::move(end)) {
+SessionEndWatch::SessionEndWatch(GdkDisplay* display, std::function<void()> end)
+    : end_(std::move(end)), display_(display, [this] { request_end(); }) {
+  // GLib's signal sources: the handler only notes the signal, the source
+  // runs on the loop (nothing of this may run in the handler itself).
   for (int signal : {SIGTERM, SIGHUP, SIGINT}) signal_sources_.push_back(g_unix_signal_add(signal, on_signal, this));
-  if (display && GDK_IS_X11_DISPLAY(display)) {
-    x_display_ = GDK_DISPLAY_XDISPLAY(display);
-    former_io_handler_ = XSetIOErrorHandler(on_display_io_error);
-    XSetIOErrorExitHandler(x_display_, on_display_exit, this);
-  }
 }
 
 SessionEndWatch::~SessionEndWatch() {
-  for (guint source : signal_sources_) g_source_remove(source);
+  for (guint source : signal_sources_) g_source_remove(source);  // the signals' default action again
   if (pending_end_) g_source_remove(pending_end_);
-  if (x_display_) {
-    XSetIOErrorExitHandler(x_display_, nullptr, nullptr);  // Xlib's own again
-    XSetIOErrorHandler(former_io_handler_);
-  }
 }
 
 void SessionEndWatch::request_end() {
-  if (ended_ || pending_end_) return;
+  if (ended_) return;
+  ended_ = true;
   // Called from inside Xlib (or a signal's source): the end itself runs
   // from the loop, outside whatever was under way.
   pending_end_ = g_idle_add(
       [](gpointer watch) {
         auto* self = static_cast<SessionEndWatch*>(watch);
         self->pending_end_ = 0;
-        self->end_once();
+        self->end_();
         return G_SOURCE_REMOVE;
       },
       this);
-}
-
-void SessionEndWatch::end_once() {
-  if (ended_) return;
-  ended_ = true;
-  end_();
 }
 
 void SessionDialogs::end() {

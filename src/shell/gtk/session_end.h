@@ -12,9 +12,8 @@
 #include <memory>
 #include <vector>
 
+#include "shell/gtk/display_loss.h"
 #include "shell/shell.h"
-
-struct _XDisplay;  // Xlib's Display, whose header defines too much to be included here
 
 namespace shell::gtk {
 
@@ -32,14 +31,11 @@ class SessionEndWatch {
   void request_end();
 
  private:
-  void end_once();
-
   std::function<void()> end_;
   bool ended_ = false;
   std::vector<guint> signal_sources_;
   guint pending_end_ = 0;
-  _XDisplay* x_display_ = nullptr;  // the display watched, when it is X11's
-  int (*former_io_handler_)(_XDisplay*) = nullptr;
+  DisplayLossWatch display_;
 };
 
 // The application's dialogs, which stop asking once the session ends: a
