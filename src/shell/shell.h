@@ -245,8 +245,9 @@ class Builder {
   }
 
   // Opens the configured windows and runs the event loop on the calling
-  // thread until the last window has closed. Fails, with the shell's own
-  // description, when the shell cannot start (no display, for instance).
+  // thread until the last window has closed, after a close or at the end of
+  // the session (WindowEvent::Kind::EndOfSession). Fails, with the shell's
+  // own description, when the shell cannot start (no display, for instance).
   Result<void> run(Context context);
 
   const CommandHandler& command_handler() const { return command_handler_; }
