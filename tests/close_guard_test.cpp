@@ -241,9 +241,12 @@ TEST(CloseGuard, WhatThePageSaysOfTheLastChangesComesBeforeTheQuestion) {
   const std::vector<Case> cases = {
       {"all saved", std::string(), {}},
       {"the last save failed", readonly, {{Kind::Message, close_guard::unsaved_text(readonly), MessageButtons::Ok}}},
-      {"no answer in time",
-       shell::err("la page n'a pas répondu à temps"),
-       {{Kind::Message, close_guard::unknown_text("la page n'a pas répondu à temps"), MessageButtons::Ok}}},
+      {"a page that stopped answering",
+       shell::err("la page ne répond plus"),
+       {{Kind::Message,
+         "Les dernières modifications n'ont peut-être pas été enregistrées : la page ne répond plus. "
+         "La copie de la base peut ne pas les contenir.",
+         MessageButtons::Ok}}},
   };
   for (const auto& c : cases) {
     TempDir dir;
@@ -299,6 +302,65 @@ TEST(CloseGuard, WhileThePageIsAskedTheCloseStaysHeldAndIsAskedOnce) {
 
   window.held[0](std::string());
   EXPECT_EQ(seen(*dialogs), std::vector<Seen>{asked});
+  EXPECT_TRUE(approved->load());
+  EXPECT_EQ(window.close_calls, 1);
+}
+
+// At the end of the session (a signal, the display gone) the page's saves are
+// settled as for a close, and then the window goes without any question,
+// whatever the page answered.
+TEST(CloseGuard, AnEndOfSessionSettlesTheSavesThenClosesWithoutAQuestion) {
+  const std::vector<shell::Result<std::string>> answers = {
+      std::string(), std::string("Sauvegarde SQLite impossible: disk I/O error"), shell::err("la page ne répond plus")};
+  for (const auto& answer : answers) {
+    TempDir dir;
+    auto dialogs = std::make_shared<ScriptedDialogs>();
+    dialogs->answer_message(MessageAnswer::Ok);
+    FakeApp app("app", dir / "share/app", dialogs);
+    FakeWindow window(app);
+    window.page_answer = answer;
+    auto approved = std::make_shared<std::atomic<bool>>(false);
+    close_guard::CloseGuard guard(approved);
+    WindowEvent end(WindowEvent::Kind::EndOfSession);
+    guard(window, end);
+
+    const std::string name = answer ? "answer " + *answer : answer.error();
+    EXPECT_TRUE(end.close_prevented()) << name;
+    ASSERT_EQ(window.questions.size(), 1u) << name;
+    EXPECT_EQ(window.questions[0].function, "settleSaves");
+    EXPECT_TRUE(dialogs->calls().empty()) << name;
+    EXPECT_TRUE(approved->load()) << name;
+    EXPECT_EQ(window.close_calls, 1) << name;
+    // The close it asked for passes.
+    WindowEvent close(WindowEvent::Kind::CloseRequested);
+    guard(window, close);
+    EXPECT_FALSE(close.close_prevented()) << name;
+  }
+}
+
+// A close is under way, the page still saving, when the session ends: the
+// wait goes on, and what was to follow it (the boxes, the copy) is dropped.
+TEST(CloseGuard, AnEndOfSessionDuringTheCloseWaitsForThePageAndDropsTheQuestions) {
+  TempDir dir;
+  auto dialogs = std::make_shared<ScriptedDialogs>();
+  dialogs->answer_message(MessageAnswer::Ok);
+  FakeApp app("app", dir / "share/app", dialogs);
+  FakeWindow window(app);
+  window.hold_questions = true;
+  auto approved = std::make_shared<std::atomic<bool>>(false);
+  close_guard::CloseGuard guard(approved);
+
+  WindowEvent close(WindowEvent::Kind::CloseRequested);
+  guard(window, close);
+  WindowEvent end(WindowEvent::Kind::EndOfSession);
+  guard(window, end);
+  EXPECT_TRUE(end.close_prevented());
+  EXPECT_EQ(window.questions.size(), 1u);
+  EXPECT_FALSE(approved->load());
+  EXPECT_EQ(window.close_calls, 0);
+
+  window.held[0](std::string("Sauvegarde SQLite impossible: disk I/O error"));
+  EXPECT_TRUE(dialogs->calls().empty());
   EXPECT_TRUE(approved->load());
   EXPECT_EQ(window.close_calls, 1);
 }

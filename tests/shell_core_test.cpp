@@ -1,7 +1,9 @@
-// The shell's toolkit-free rules: the data folder and the order of host calls.
+// The shell's toolkit-free rules: the data folder, the order of host calls,
+// the events that can be held and how long a page may stay silent.
 #include <gtest/gtest.h>
 
 #include "shell/call_queue.h"
+#include "shell/page_silence.h"
 #include "shell/shell.h"
 
 namespace {
@@ -53,17 +55,54 @@ TEST(CallQueue, CallsSubmittedDuringACallRunAfterItInOrder) {
   EXPECT_EQ(trace.back(), "later");
 }
 
-TEST(WindowEvent, OnlyACloseRequestCanBeHeld) {
+TEST(WindowEvent, OnlyACloseRequestOrAnEndOfSessionCanBeHeld) {
   for (auto kind : {shell::WindowEvent::Kind::Focused, shell::WindowEvent::Kind::Unfocused,
                     shell::WindowEvent::Kind::Destroyed}) {
     shell::WindowEvent event(kind);
     event.prevent_close();
     EXPECT_FALSE(event.close_prevented());
   }
-  shell::WindowEvent close(shell::WindowEvent::Kind::CloseRequested);
-  EXPECT_FALSE(close.close_prevented());
-  close.prevent_close();
-  EXPECT_TRUE(close.close_prevented());
+  for (auto kind : {shell::WindowEvent::Kind::CloseRequested, shell::WindowEvent::Kind::EndOfSession}) {
+    shell::WindowEvent event(kind);
+    EXPECT_FALSE(event.close_prevented());
+    event.prevent_close();
+    EXPECT_TRUE(event.close_prevented());
+  }
+}
+
+// The checks of a page asked a question: ticks of one second, a limit of five.
+TEST(PageSilence, OnlyThePagesOwnSilenceEndsTheWait) {
+  using ms = std::chrono::milliseconds;
+  struct Tick {
+    ms since_last;
+    bool heard_before;  // the page answered a check since the tick before
+    bool still_waiting;
+  };
+  struct Case {
+    const char* name;
+    std::vector<Tick> ticks;
+  };
+  const ms second{1000};
+  const std::vector<Case> cases = {
+      {"a page that answers every check is waited for however long",
+       std::vector<Tick>(100, {second, true, true})},
+      {"silent for the limit", {{second, false, true}, {second, false, true}, {second, false, true},
+                                {second, false, true}, {second, false, false}}},
+      {"an answer starts the count again",
+       {{second, false, true}, {second, false, true}, {second, false, true}, {second, false, true},
+        {second, true, true}, {second, false, true}, {second, false, true}, {second, false, true},
+        {second, false, true}, {second, false, false}}},
+      {"a loop held for a minute (a long command) counts as two seconds",
+       {{second, false, true}, {ms(60000), false, true}, {second, false, true}, {second, false, false}}},
+      {"a late tick with an answer waiting counts nothing", {{ms(60000), true, true}, {second, false, true}}},
+  };
+  for (const auto& c : cases) {
+    shell::PageSilence silence(ms(5000), second);
+    for (std::size_t i = 0; i < c.ticks.size(); ++i) {
+      if (c.ticks[i].heard_before) silence.heard();
+      EXPECT_EQ(silence.tick(c.ticks[i].since_last), c.ticks[i].still_waiting) << c.name << ", tick " << i;
+    }
+  }
 }
 
 }  // namespace

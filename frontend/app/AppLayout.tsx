@@ -18,6 +18,7 @@ import { defaultSettings } from "../data/document/defaults";
 import type { ClinicSettings } from "../data/document/model";
 import { useLoaded } from "../ui/useLoaded";
 import { SaveWarning } from "./SaveWarning";
+import { SavingNotice } from "./SavingNotice";
 
 const NAVIGATION: { label: string; path: string; icon: LucideIcon }[] = [
   { label: "Rendez-vous", path: "/appointments", icon: Calendar },
@@ -139,7 +140,8 @@ export function AppLayout({ user, onLogout }: { user: PublicUser; onLogout: () =
       </aside>
 
       <main className="min-w-0 flex-1 overflow-y-auto p-8">
-        <div className="sticky top-0 z-30 mb-4 empty:hidden">
+        <div className="sticky top-0 z-30 mb-4 flex flex-col gap-2 empty:hidden">
+          <SavingNotice />
           <SaveWarning />
         </div>
         <Outlet />

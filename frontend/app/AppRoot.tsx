@@ -4,6 +4,7 @@ import type { PublicUser } from "../data/accounts/accounts";
 import { AuthScreen } from "../screens/AuthScreen";
 import { showAlert } from "../ui/ImportantDialog";
 import { SaveWarning } from "./SaveWarning";
+import { SavingNotice } from "./SavingNotice";
 import { AppRoutes } from "./routes";
 
 /** Waits for the signed-in user, then shows the sign-in screen or the application. */
@@ -27,7 +28,8 @@ export function AppRoot() {
   if (user === null) {
     return (
       <>
-        <div className="fixed inset-x-0 top-0 z-40 p-3">
+        <div className="fixed inset-x-0 top-0 z-40 flex flex-col gap-2 p-3 empty:hidden">
+          <SavingNotice />
           <SaveWarning />
         </div>
         <AuthScreen onAuthenticated={setUser} />

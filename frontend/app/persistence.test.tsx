@@ -11,6 +11,7 @@ import { installAlertOverride } from "../ui/ImportantDialog";
 import { AppRoot } from "./AppRoot";
 import { installPageInterface } from "./pageInterface";
 import { saveWarningText } from "./SaveWarning";
+import { SAVING_NOTICE } from "./SavingNotice";
 
 const ACCOUNT = {
   id: "u1", nomComplet: "Rivo Andrianina", username: "rivo", passwordHash: "x", question1: "q1", answer1Hash: "x", question2: "q2", answer2Hash: "x", createdAt: "2024-01-01",
@@ -134,6 +135,30 @@ describe("the warning while the last save has failed", () => {
 });
 
 describe("the page's answer before the window closes", () => {
+  test("says that it is saving while the host waits for a save on its way, and stops once it is stored", async () => {
+    const held: (() => void)[] = [];
+    host((command) => {
+      if (command === "load_app_state") return SIGNED_IN;
+      if (command === "save_app_state") return new Promise((resolve) => held.push(() => resolve(null)));
+      return null;
+    });
+    installPageInterface();
+    renderRoot();
+    const user = userEvent.setup();
+    await user.click(await screen.findByRole("button", { name: "PLANIFIER" }));
+    await user.type(screen.getByPlaceholderText("Ex : NOMENY Luc"), "Rabe Soa");
+    await user.click(screen.getByRole("button", { name: "ENREGISTRER" }));
+    await waitFor(() => expect(held).toHaveLength(1));
+    expect(screen.queryByRole("status")).toBeNull();
+
+    let answer: string | undefined;
+    void window.__TESSAROUNE_PAGE__!.settleSaves().then((text) => (answer = text));
+    expect(await screen.findByRole("status")).toHaveTextContent(SAVING_NOTICE);
+    held.shift()!();
+    await waitFor(() => expect(answer).toBe(""));
+    await waitFor(() => expect(screen.queryByRole("status")).toBeNull());
+  });
+
   test("settles the saves: the host's text while they fail, empty once stored", async () => {
     let failure: string | undefined = READ_ONLY;
     const commands = host((command) => {

@@ -32,6 +32,12 @@ std::optional<state::Error> offer_copy(shell::AppHandle& app) {
   return std::nullopt;
 }
 
+void close_for_good(std::atomic<bool>& close_approved, shell::Window& window) {
+  // Set before the close is asked for, so that the new close request passes.
+  close_approved.store(true);
+  (void)window.close();
+}
+
 // Once the page has answered (or not): what is unsaved, the copy, and the close for good.
 void finish(std::atomic<bool>& close_approved, shell::Window& window, const shell::Result<std::string>& page) {
   shell::AppHandle& app = window.app();
@@ -41,10 +47,7 @@ void finish(std::atomic<bool>& close_approved, shell::Window& window, const shel
   if (auto failure = offer_copy(app))
     app.dialogs().message(box_title, "La sauvegarde avant fermeture a échoué : " + state::error_text(*failure),
                           shell::MessageButtons::Ok);
-
-  // Set before the close is asked for, so that the new close request passes.
-  close_approved.store(true);
-  (void)window.close();
+  close_for_good(close_approved, window);
 }
 
 }  // namespace
@@ -59,20 +62,23 @@ std::string unsaved_text(const std::string& page_text) {
 }
 
 std::string unknown_text(const std::string& reason) {
-  return "Les dernières modifications n'ont peut-être pas été enregistrées : " + reason;
+  return "Les dernières modifications n'ont peut-être pas été enregistrées : " + reason +
+         ". La copie de la base peut ne pas les contenir.";
 }
 
 void CloseGuard::operator()(shell::Window& window, shell::WindowEvent& event) const {
-  if (!event.is_close_request()) return;
+  if (!event.is_close_request() && !event.is_end_of_session()) return;
   if (state_->close_approved->load()) return;  // the guard has run: let the window go
   event.prevent_close();
+  if (event.is_end_of_session()) state_->session_ending = true;
   if (state_->asking_page) return;  // the same close, still waiting for the page
   state_->asking_page = true;
   // The page sends what is unsaved and answers once it is stored, or failed;
   // its saves reach the host meanwhile, since nothing here blocks.
-  window.ask_page(settle_saves, page_answer_limit, [state = state_, &window](shell::Result<std::string> page) {
+  window.ask_page(settle_saves, page_silence_limit, [state = state_, &window](shell::Result<std::string> page) {
     state->asking_page = false;
-    finish(*state->close_approved, window, page);
+    if (state->session_ending) close_for_good(*state->close_approved, window);
+    else finish(*state->close_approved, window, page);
   });
 }
 

@@ -175,24 +175,36 @@ class Window {
   // Asks the page: calls window.__TESSAROUNE_PAGE__[function]() in the
   // page's own script world and waits, without blocking the loop (commands
   // go on meanwhile), for the text its promise resolves with ("" when the
-  // page offers no such function). `done` is called once, later, in the
-  // queue of host calls: with that text, or with an error when the call
-  // failed or no answer came within `limit`. Never called once the window
-  // has gone.
-  virtual void ask_page(const std::string& function, std::chrono::milliseconds limit,
+  // page offers no such function). The wait has no limit of its own, for a
+  // page may work for long (a save of ten years of records); meanwhile the
+  // shell checks every second that the page's script still runs. `done` is
+  // called once, later, in the queue of host calls: with that text, or with
+  // an error when the call failed or the page left the checks unanswered
+  // for `silence` (time the host's own loop was held elsewhere not counted).
+  // Never called once the window has gone.
+  virtual void ask_page(const std::string& function, std::chrono::milliseconds silence,
                         std::function<void(Result<std::string>)> done) = 0;
 };
 
 class WindowEvent {
  public:
-  enum class Kind { CloseRequested, Focused, Unfocused, Destroyed };
+  // EndOfSession: the process is asked to end (SIGTERM, SIGHUP or SIGINT: a
+  // logout, a shutdown, Ctrl+C), or the display has gone. From then on no
+  // dialog shows: each answers as cancelled at once, and one that is open
+  // is answered so. The handler that holds it saves what it must, asks
+  // nothing, and closes the window; when no handler holds it, the shell
+  // closes the window at once. Once the last window has gone, the run ends
+  // as after a close.
+  enum class Kind { CloseRequested, EndOfSession, Focused, Unfocused, Destroyed };
 
   explicit WindowEvent(Kind kind) : kind_(kind) {}
   Kind kind() const { return kind_; }
   bool is_close_request() const { return kind_ == Kind::CloseRequested; }
-  // Holds a close request: the window stays open. No effect on other events.
+  bool is_end_of_session() const { return kind_ == Kind::EndOfSession; }
+  // Holds a close request or an end of session: the window stays open (the
+  // handler closes it later). No effect on other events.
   void prevent_close() {
-    if (is_close_request()) prevented_ = true;
+    if (is_close_request() || is_end_of_session()) prevented_ = true;
   }
   bool close_prevented() const { return prevented_; }
 
@@ -202,8 +214,8 @@ class WindowEvent {
 };
 
 // Called for every event of every window, never re-entrantly: a close request
-// that comes while a handler call (or a command) is still running is held and
-// delivered once that call has returned.
+// or an end of session that comes while a handler call (or a command) is
+// still running is held and delivered once that call has returned.
 using WindowEventHandler = std::function<void(Window&, WindowEvent&)>;
 
 // ---------------------------------------------------------------------------
@@ -255,8 +267,9 @@ class Builder {
   }
 
   // Opens the configured windows and runs the event loop on the calling
-  // thread until the last window has closed. Fails, with the shell's own
-  // description, when the shell cannot start (no display, for instance).
+  // thread until the last window has closed, after a close or at the end of
+  // the session (WindowEvent::Kind::EndOfSession). Fails, with the shell's
+  // own description, when the shell cannot start (no display, for instance).
   Result<void> run(Context context);
 
   const CommandHandler& command_handler() const { return command_handler_; }

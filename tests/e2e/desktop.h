@@ -17,6 +17,7 @@
 #include <filesystem>
 #include <map>
 #include <optional>
+#include <regex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -117,6 +118,35 @@ class Process {
   int output_fd_ = -1;
   std::optional<int> exit_status_;
   std::string output_;
+};
+
+// An X server of the test's own (Xvfb), for a program whose display the
+// test ends.
+class XServer {
+ public:
+  XServer() {
+    // Its display's number comes as a line of its own, among what else it says.
+    const std::regex line("(?:^|\\n)([0-9]+)\\n");
+    std::smatch number;
+    for (int i = 0; i < 600; ++i) {
+      said_ = server_.output();
+      if (std::regex_search(said_, number, line)) {
+        display_ = ":" + number[1].str();
+        return;
+      }
+      std::this_thread::sleep_for(50ms);
+    }
+  }
+  // ":N", or empty when the server did not start (output() says why).
+  const std::string& display() const { return display_; }
+  const std::string& output() const { return said_; }
+  // Ends the server as at the end of a session: its clients lose their display.
+  void end() { kill(server_.pid(), SIGTERM); }
+
+ private:
+  Process server_{{"Xvfb", "-displayfd", "1", "-screen", "0", "1280x1024x24", "-nolisten", "tcp"}};
+  std::string said_;
+  std::string display_;
 };
 
 // Runs xdotool to its end and answers what it printed.

@@ -1,5 +1,6 @@
 // The desktop window with real key presses and real processes: a refused
-// date, a second start on the same data folder, a start after a crash.
+// date, a second start on the same data folder, a start after a crash, the
+// end of a session.
 #include <gtest/gtest.h>
 
 #include "e2e/desktop.h"
@@ -94,6 +95,37 @@ TEST(DesktopKeys, AStartAfterTheFirstWasKilledOpensNormally) {
   ASSERT_TRUE(window_of(again.pid(), main_title).has_value()) << again.output();
   EXPECT_FALSE(window_of(again.pid(), box_title, nullptr, 2s).has_value()) << again.output();
   EXPECT_TRUE(again.running()) << again.output();
+}
+
+// The program itself at the end of a session, on an X server of its own: a
+// signal, or its display gone, ends it as a close does, with nothing asked
+// (a box would hold it), and exit code 0. What the page saves meanwhile is
+// in session_end_e2e_test.cpp.
+TEST(DesktopKeys, TheEndOfTheSessionEndsTheProgramWithoutAQuestion) {
+  struct Case {
+    const char* name;
+    std::function<void(Process&, e2e::desktop::XServer&)> end;
+  };
+  const std::vector<Case> cases = {
+      {"SIGTERM", [](Process& program, e2e::desktop::XServer&) { kill(program.pid(), SIGTERM); }},
+      {"SIGINT", [](Process& program, e2e::desktop::XServer&) { kill(program.pid(), SIGINT); }},
+      {"the display gone", [](Process&, e2e::desktop::XServer& server) { server.end(); }},
+  };
+  for (const auto& c : cases) {
+    e2e::desktop::XServer server;
+    ASSERT_FALSE(server.display().empty()) << server.output();
+    test_support::TempDir root;
+    const fs::path db = root / "data/com.quorvathene.tessaroune/tessaroune.sqlite3";
+    Process program({TESSAROUNE_BINARY}, {{"DISPLAY", server.display()},
+                                          {"XDG_DATA_HOME", (root / "data").string()},
+                                          {"XDG_CACHE_HOME", (root / "cache").string()}});
+    // Up and running: the page has loaded and saved its first document.
+    for (int i = 0; i < 3000 && !stored(db); ++i) std::this_thread::sleep_for(20ms);
+    ASSERT_TRUE(stored(db).has_value()) << c.name << ": " << program.output();
+    c.end(program, server);
+    EXPECT_EQ(program.wait(nullptr), 0) << c.name << ": " << program.output();
+    EXPECT_EQ(test_support::Db(db).text("PRAGMA integrity_check"), "ok") << c.name;
+  }
 }
 
 }  // namespace

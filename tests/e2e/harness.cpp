@@ -138,6 +138,15 @@ void Harness::request_close() {
   if (window()) gtk_window_close(window());
 }
 
+void Harness::deliver_close_request() {
+  if (!window()) return;
+  GdkEvent* event = gdk_event_new(GDK_DELETE);
+  event->any.window = GDK_WINDOW(g_object_ref(gtk_widget_get_window(GTK_WIDGET(window()))));
+  event->any.send_event = TRUE;
+  gtk_main_do_event(event);
+  gdk_event_free(event);
+}
+
 bool Harness::wait_closed(std::chrono::milliseconds timeout) {
   return pump_until([this] { return !app_ || app_->all_windows_closed(); }, timeout);
 }

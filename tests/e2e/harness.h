@@ -65,6 +65,9 @@ class Harness {
 
   // Raises a real close request for "main", as the window manager would.
   void request_close();
+  // Delivers that request at once, as the loop would once it reads it: on
+  // return the window has taken it (held it, or gone).
+  void deliver_close_request();
   bool wait_closed(std::chrono::milliseconds timeout = 10s);
 
  private:

@@ -1,10 +1,11 @@
 // What the application shell learns of the store itself: what the first load
-// has to tell the user, whether the last save failed, and whether every
-// change has reached the host (asked when the window closes); and what it
-// asks of it: the screens' collections read ahead.
+// has to tell the user, whether the last save failed, whether something waits
+// for the saves, and whether every change has reached the host (asked when
+// the window closes); and what it asks of it: the screens' collections read
+// ahead.
 import type { CollectionKey } from "../store/held";
 import { readAhead } from "../store/reading";
-import { ensureInitialized, settleSaves, takeStartNotice, watchSaveFailure } from "../store/store";
+import { ensureInitialized, settleSaves, takeStartNotice, watchSaveFailure, watchSavesAwaited } from "../store/store";
 
 /**
  * The collections read ahead: those the screens list whole, the most shown
@@ -23,6 +24,9 @@ export const persistenceOperations = {
 
   /** Calls the listener with the host's text of the failed last save ("" when it succeeded), now and at every change; answers the unsubscribe. */
   watchSaveFailure,
+
+  /** Calls the listener with whether something waits for the saves (the window's close, a backup), now and at every change; answers the unsubscribe. */
+  watchSavesAwaited,
 
   /** Sends what is unsaved and waits: "" when every change is stored, else the host's text of the failure. */
   settleSaves,

@@ -25,6 +25,9 @@ export class SaveQueue {
   private resume: Promise<void> | undefined;
   private release: (() => void) | undefined;
   private readonly listeners = new Set<(failure: string) => void>();
+  /** Callers of settle() waiting for a save. */
+  private awaiting = 0;
+  private readonly awaitedListeners = new Set<(awaited: boolean) => void>();
 
   /**
    * `send` takes the state as it is at the call, before its first pause, and
@@ -78,6 +81,23 @@ export class SaveQueue {
    * it. Answers "" when every change is stored, else the last failure.
    */
   async settle(): Promise<string> {
+    if (!this.running && !this.resume && !this.dirty) return "";
+    this.setAwaiting(+1);
+    try {
+      return await this.settled();
+    } finally {
+      this.setAwaiting(-1);
+    }
+  }
+
+  /** Calls the listener with whether someone waits for the saves (a close, a backup), now and at every change. */
+  watchAwaited(listener: (awaited: boolean) => void): () => void {
+    this.awaitedListeners.add(listener);
+    listener(this.awaiting > 0);
+    return () => void this.awaitedListeners.delete(listener);
+  }
+
+  private async settled(): Promise<string> {
     let retried = false;
     for (;;) {
       await this.idle();
@@ -123,6 +143,13 @@ export class SaveQueue {
       this.pump();
     })();
     this.running = run;
+  }
+
+  private setAwaiting(change: 1 | -1): void {
+    const before = this.awaiting > 0;
+    this.awaiting += change;
+    if (this.awaiting > 0 === before) return;
+    for (const listener of this.awaitedListeners) listener(!before);
   }
 
   private setFailure(failure: string | undefined): void {

@@ -22,6 +22,7 @@ import {
   startNotices,
   takeStartNotice,
   watchSaveFailure,
+  watchSavesAwaited,
   writeSession,
   writeUsers,
 } from "./store";
@@ -434,6 +435,37 @@ describe("saves in host mode", () => {
     await expect(settleSaves()).resolves.toBe("");
     expect(names(host.saves())).toEqual(["Un", "Un", "Un"]);
     expect(JSON.parse(host.stored()).db.settings.cabinetNom).toBe("Un");
+  });
+
+  it("tells while a settle waits for a save, and nothing for a settle with nothing to wait for", async () => {
+    const host = await loaded({ slow: true });
+    const awaited: boolean[] = [];
+    const stop = watchSavesAwaited((value) => awaited.push(value));
+    await expect(settleSaves()).resolves.toBe("");
+    expect(awaited).toEqual([false]);
+
+    rename("Un");
+    await settled();
+    const first = settleSaves();
+    const second = settleSaves();
+    await settled();
+    expect(awaited).toEqual([false, true]);
+    await host.answerSave();
+    await expect(Promise.all([first, second])).resolves.toEqual(["", ""]);
+    expect(awaited).toEqual([false, true, false]);
+
+    // A change made while a settle waits is waited for too.
+    rename("Deux");
+    await settled();
+    const third = settleSaves();
+    rename("Trois");
+    await host.answerSave();
+    expect(awaited.at(-1)).toBe(true);
+    await host.answerSave();
+    await expect(third).resolves.toBe("");
+    expect(awaited).toEqual([false, true, false, true, false]);
+    expect(JSON.parse(host.stored()).db.settings.cabinetNom).toBe("Trois");
+    stop();
   });
 
   it("a write during a failing save is sent as soon as that save has failed", async () => {

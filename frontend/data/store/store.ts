@@ -273,6 +273,11 @@ export function isSaving(): boolean {
   return state.saves.busy;
 }
 
+/** Calls the listener with whether something waits for the saves to be stored (the window's close, a backup); now and at every change. */
+export function watchSavesAwaited(listener: (awaited: boolean) => void): () => void {
+  return state.saves.watchAwaited(listener);
+}
+
 /** Calls the listener with the host's text of the last failed save, "" once a save succeeds; now and at every change. */
 export function watchSaveFailure(listener: (failure: string) => void): () => void {
   return state.saves.watchFailure(listener);

@@ -6,6 +6,7 @@
 #include "shell/gtk/main_window.h"
 #include "shell/gtk/message_language.h"
 #include "shell/gtk/scheme.h"
+#include "shell/gtk/session_end.h"
 #include "shell/gtk/window_options.h"
 
 namespace shell::gtk {
@@ -14,7 +15,7 @@ App::App(const Builder& builder, Context context)
     : context_(std::move(context)),
       command_handler_(builder.command_handler()),
       window_event_handlers_(builder.window_event_handlers()),
-      dialogs_(builder.dialogs() ? builder.dialogs() : native_dialogs()),
+      dialogs_(std::make_shared<SessionDialogs>(builder.dialogs() ? builder.dialogs() : native_dialogs())),
       check_destinations_(builder.check_destinations()) {}
 
 Result<std::unique_ptr<App>> App::start(const Builder& builder, Context context) {
@@ -37,10 +38,12 @@ Result<std::unique_ptr<App>> App::start(const Builder& builder, Context context)
   app->create_web_context();
   for (const auto& config : app->context_.config.windows)
     app->windows_.push_back(std::make_unique<MainWindow>(*app, config));
+  app->session_end_ = std::make_unique<SessionEndWatch>(gdk_display_get_default(), [app = app.get()] { app->end_session(); });
   return app;
 }
 
 App::~App() {
+  session_end_.reset();
   windows_.clear();
   if (web_context_) g_signal_handlers_disconnect_by_data(web_context_.get(), this);
 }
@@ -78,6 +81,12 @@ void App::create_web_context() {
   }
   web_context_.reset(webkit_web_context_new_with_website_data_manager(manager.get()));
   webkit_web_context_set_cache_model(web_context_.get(), WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
+  // The web process keeps going when the display goes (web_extension.cpp).
+  std::error_code unknown;
+  const auto program = std::filesystem::read_symlink("/proc/self/exe", unknown);
+  if (!unknown)
+    webkit_web_context_set_web_extensions_directory(web_context_.get(),
+                                                    (program.parent_path() / WEB_EXTENSIONS_FOLDER).c_str());
   register_app_scheme(web_context_.get(), context_);
   save_downloads_through_dialog(web_context_.get(), *this);
 }
@@ -99,6 +108,15 @@ WebKitWebView* App::web_view(std::string_view label) const {
 }
 
 bool App::all_windows_closed() const { return windows_.empty(); }
+
+void App::end_session() {
+  ending_ = true;
+  dialogs_->end();
+  // Copied: a window that nobody holds goes at once, and leaves the list.
+  std::vector<MainWindow*> open;
+  for (const auto& window : windows_) open.push_back(window.get());
+  for (MainWindow* window : open) window->session_ends();
+}
 
 void App::deliver_window_event(Window& window, WindowEvent& event) {
   for (const auto& handler : window_event_handlers_) handler(window, event);

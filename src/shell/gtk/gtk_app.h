@@ -16,6 +16,7 @@
 #include "shell/gtk/data_documents.h"
 #include "shell/gtk/gobject_ptr.h"
 #include "shell/gtk/instance_lock.h"
+#include "shell/gtk/session_end.h"
 #include "shell/shell.h"
 
 namespace shell::gtk {
@@ -47,6 +48,8 @@ class App : public AppHandle {
   GtkWindow* gtk_window(std::string_view label = "main") const;
   WebKitWebView* web_view(std::string_view label = "main") const;
   bool all_windows_closed() const;
+  // The session's end has begun (a signal came, or the display went).
+  bool session_ending() const { return ending_; }
 
   // Internal, for the back end's windows.
   const Context& context() const { return context_; }
@@ -59,6 +62,8 @@ class App : public AppHandle {
   void window_destroyed(MainWindow* window);
 
  private:
+  // Every window is told the end of the session, and no dialog shows from then on.
+  void end_session();
   App(const Builder& builder, Context context);
   Result<void> take_instance_lock(const AlreadyRunning& running);
   void create_web_context();
@@ -68,8 +73,10 @@ class App : public AppHandle {
   std::unique_ptr<FolderLock> instance_lock_;
   CommandHandler command_handler_;
   std::vector<WindowEventHandler> window_event_handlers_;
-  std::shared_ptr<Dialogs> dialogs_;
+  std::shared_ptr<SessionDialogs> dialogs_;
   DestinationCheck check_destinations_;
+  std::unique_ptr<SessionEndWatch> session_end_;
+  bool ending_ = false;
   CallQueue calls_;
   Transfers transfers_;
   GObjectPtr<WebKitWebContext> web_context_;

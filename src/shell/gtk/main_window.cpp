@@ -82,9 +82,9 @@ Result<void> MainWindow::close() {
   return {};
 }
 
-void MainWindow::ask_page(const std::string& function, std::chrono::milliseconds limit,
+void MainWindow::ask_page(const std::string& function, std::chrono::milliseconds silence,
                           std::function<void(Result<std::string>)> done) {
-  if (view_ && window_) queries_.ask(view_, function, limit, std::move(done));
+  if (view_ && window_) queries_.ask(view_, function, silence, std::move(done));
 }
 
 void MainWindow::create_view() {
@@ -162,9 +162,17 @@ bool MainWindow::close_requested() {
   return prevented;
 }
 
-void MainWindow::deferred_close_request() {
+void MainWindow::deferred_close_request() { deliver_closing(WindowEvent::Kind::CloseRequested); }
+
+void MainWindow::session_ends() {
+  app_.calls().submit([this] { deliver_closing(WindowEvent::Kind::EndOfSession); });
+}
+
+// A close request or an end of session, in the queue of host calls: the
+// window goes unless a handler holds it.
+void MainWindow::deliver_closing(WindowEvent::Kind kind) {
   if (!window_) return;
-  WindowEvent event(WindowEvent::Kind::CloseRequested);
+  WindowEvent event(kind);
   app_.deliver_window_event(*this, event);
   if (!event.close_prevented() && window_) gtk_widget_destroy(window_);
 }

@@ -27,8 +27,12 @@ class MainWindow : public Window {
   const std::string& label() const override { return config_.label; }
   AppHandle& app() override;
   Result<void> close() override;
-  void ask_page(const std::string& function, std::chrono::milliseconds limit,
+  void ask_page(const std::string& function, std::chrono::milliseconds silence,
                 std::function<void(Result<std::string>)> done) override;
+
+  // The session ends: the window-event handlers are told, in the queue of
+  // host calls, and the window goes when none holds it.
+  void session_ends();
 
   // Both nullptr once the window has gone.
   GtkWindow* gtk_window() const { return window_ ? GTK_WINDOW(window_) : nullptr; }
@@ -40,6 +44,7 @@ class MainWindow : public Window {
   void destroy_now();
   bool close_requested();
   void deferred_close_request();
+  void deliver_closing(WindowEvent::Kind kind);
   void simple_event(WindowEvent::Kind kind);
 
   static gboolean on_delete(GtkWidget*, GdkEvent*, gpointer self);

@@ -1,5 +1,6 @@
 // Questions to the page of a web view: a function of the page's interface,
-// called in the page's own world, whose answer is awaited with a time limit.
+// called in the page's own world, whose answer is awaited for as long as
+// the page shows that its script still runs.
 #pragma once
 
 #include <webkit2/webkit2.h>
@@ -23,7 +24,9 @@ class PageQueries {
   PageQueries(const PageQueries&) = delete;
   PageQueries& operator=(const PageQueries&) = delete;
 
-  void ask(WebKitWebView* view, const std::string& function, std::chrono::milliseconds limit, Answer done);
+  // Asks, then checks every second that the page answers a trivial script;
+  // fails when the checks have gone unanswered for `silence`.
+  void ask(WebKitWebView* view, const std::string& function, std::chrono::milliseconds silence, Answer done);
   // The window went: the questions still open are never answered.
   void drop_all();
 
@@ -31,6 +34,8 @@ class PageQueries {
 
  private:
   void finish(const std::shared_ptr<Query>& query, Result<std::string> answer);
+  // A tick of a question's checks (the source's data is the query's handle).
+  static int on_tick(void* handle);
 
   std::function<void(std::function<void()>)> deliver_;
   std::vector<std::shared_ptr<Query>> open_;
