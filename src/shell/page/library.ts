@@ -19,6 +19,7 @@
 import { createNextTask } from "./nextTask";
 import { messageOf, PORT_TAG, type HostEnvelope, type Lengths, type RelayCall, type RelayReply } from "./protocol";
 import { isPieces, partStarts, piecesOf, wellFormed, type PiecedText } from "./texts";
+// A text longer than this travels in parts (the host reads the same value).
 import { partLength as PART_LENGTH } from "./transfer.json";
 
 /** A call on its way to the relay, without its number. */
@@ -162,7 +163,7 @@ function sendInParts(command: string, args: Record<string, unknown>, key: string
   return Promise.all(parts).then((answers) => answers[count - 1]);
 }
 
-function receivePart(reply: { id: number; part: number; data: string }, entry: Entry): void {
+function receivePart(reply: Extract<RelayReply, { part: number }>, entry: Entry): void {
   const answer = entry.answer;
   if (!answer || typeof reply.data !== "string" || answer.parts[reply.part] !== undefined) return;
   try {
