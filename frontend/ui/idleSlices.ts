@@ -1,5 +1,6 @@
 // Long work a screen does a slice at a time, each slice in a task of its own,
 // so that the page answers clicks and keys in between.
+import { nextTask } from "../data/store/slices";
 
 /**
  * Calls `slice` once a task at a time until it answers true, the first call
@@ -7,11 +8,13 @@
  * the calls still to come (an effect's clean-up).
  */
 export function runInSlices(slice: () => boolean, now: boolean): () => void {
-  let timer: ReturnType<typeof setTimeout> | undefined;
-  const step = () => {
-    timer = slice() ? undefined : setTimeout(step, 0);
+  let stopped = false;
+  const step = (): void => {
+    if (!stopped && !slice()) void nextTask().then(step);
   };
   if (now) step();
-  else timer = setTimeout(step, 0);
-  return () => clearTimeout(timer);
+  else void nextTask().then(step);
+  return () => {
+    stopped = true;
+  };
 }

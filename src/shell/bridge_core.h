@@ -17,15 +17,17 @@
 #include <string_view>
 #include <vector>
 
+#include "shell/page/transfer.h"
 #include "shell/shell.h"
 
 namespace shell {
 
-// A text longer than this travels in parts of at most this length (UTF-16
-// code units from the page; bytes from the host). Each part is one task of
-// the page (its copies and its base64): small enough for the page to keep
-// answering between two, large enough that the round trips cost little.
-inline constexpr std::size_t kPartLength = std::size_t{2} << 20;
+// kPartLength (2 MiB, from src/shell/page/transfer.json, which the page
+// library reads too): a text longer than this travels in parts of at most
+// this length (UTF-16 code units from the page; bytes from the host). Each
+// part is one task of the page (its copies and its base64): small enough for
+// the page to keep answering between two, large enough that the round trips
+// cost little.
 // The longest text one transfer may carry (SQLite stores no longer text).
 inline constexpr std::size_t kMaxTextLength = std::size_t{1} << 30;
 inline constexpr std::size_t kMaxParts = kMaxTextLength / kPartLength;

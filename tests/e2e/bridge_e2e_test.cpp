@@ -6,6 +6,7 @@
 
 #include "e2e/harness.h"
 #include "shell/bridge_core.h"
+#include "shell/gtk/webkit_names.h"
 
 namespace {
 
@@ -101,7 +102,8 @@ TEST(BridgeE2e, FramesAndForeignOriginsCannotReachTheHandler) {
   // Each frame reports what it can see of the bridge and tries the message
   // handler directly.
   const std::string probe =
-      "<script>const h = window.webkit && window.webkit.messageHandlers && window.webkit.messageHandlers.tessaroune;"
+      "<script>const h = window.webkit && window.webkit.messageHandlers && window.webkit.messageHandlers[" +
+      js_string(std::string(shell::gtk::kBridgeHandlerName)) + "];"
       "let tried = 'no handler'; if (h) { try { h.postMessage({ command: 'from_frame', args: {} }); tried = 'posted'; } catch (e) { tried = 'threw'; } }"
       "parent.postMessage('frame:' + typeof window.__TESSAROUNE__ + ',' + typeof window.__TESSAROUNE_INTERNALS__ + ',' + tried, '*');</script>";
   auto report = r.app.js(

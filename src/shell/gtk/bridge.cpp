@@ -4,7 +4,6 @@
 #include <optional>
 
 #include "shell/gtk/scheme.h"
-#include "shell/page_scripts.h"
 #include "text/utf8.h"
 
 namespace shell::gtk {

@@ -11,6 +11,7 @@
 
 #include "shell/bridge_core.h"
 #include "shell/gtk/gobject_ptr.h"
+#include "shell/gtk/webkit_names.h"
 #include "shell/shell.h"
 
 namespace shell::gtk {
@@ -22,6 +23,12 @@ using ScriptReplyPtr = std::unique_ptr<WebKitScriptMessageReply, Releaser<webkit
 // origin only: in the named script world, or in the page's own world when
 // `world` is empty.
 void add_app_script(WebKitUserContentManager* manager, std::string_view source, std::string_view world);
+
+// The relay (src/shell/gtk/webkitRelay.ts, built and embedded): it runs in
+// the script world kBridgeWorldName, where alone the message handler
+// kBridgeHandlerName can be reached, and talks to the page library over a
+// private MessagePort.
+const std::string& bridge_relay();
 
 // Injects the relay and the page library and registers the bridge's message
 // handler in the relay's world. Each call of the page then raises

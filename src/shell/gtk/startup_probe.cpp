@@ -6,7 +6,6 @@
 
 #include "shell/gtk/bridge.h"
 #include "shell/json.h"
-#include "shell/page_scripts.h"
 
 namespace shell::gtk {
 namespace {
