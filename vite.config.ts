@@ -17,6 +17,11 @@ export default defineConfig({
     outDir: "../dist",
     emptyOutDir: true,
     assetsInlineLimit: 0,
+    // The page is one script by design (no code splitting: the host embeds it
+    // compressed and serves it from memory, never over a network), a little
+    // above Vite's 500 kB advice. The bound is ours: a build that outgrows it
+    // has taken in a dependency worth a look.
+    chunkSizeWarningLimit: 600,
     rolldownOptions: {
       output: {
         hashCharacters: "base36",

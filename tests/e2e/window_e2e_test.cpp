@@ -54,7 +54,7 @@ TEST(WindowE2e, ShowsThePagesColourFromTheFirstFrame) {
         GdkWindow* surface = gtk_widget_get_window(window);
         if (!drawn || !surface) return false;
         const int width = gdk_window_get_width(surface), height = gdk_window_get_height(surface);
-        for (const auto [x, y] : {std::pair{4, 4}, std::pair{width / 2, height / 2}}) {
+        for (const auto& [x, y] : {std::pair{4, 4}, std::pair{width / 2, height / 2}}) {
           GdkPixbuf* pixel = gdk_pixbuf_get_from_window(surface, x, y, 1, 1);
           if (!pixel) continue;
           const guchar* rgb = gdk_pixbuf_get_pixels(pixel);
