@@ -38,7 +38,7 @@ export default defineConfig({
   test: {
     root: ".",
     environment: "happy-dom",
-    include: ["frontend/**/*.test.{ts,tsx}"],
+    include: ["frontend/**/*.test.{ts,tsx}", "scripts/**/*.test.ts"],
     setupFiles: ["frontend/test-setup.ts"],
     restoreMocks: true,
     // Bounds that only end a test that hangs: key derivation (600,000 rounds,
