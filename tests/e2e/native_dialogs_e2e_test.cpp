@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
 
+#include <filesystem>
+#include <fstream>
 #include <memory>
 
 #include "keys.h"
@@ -89,6 +91,41 @@ TEST_F(NativeDialogs, SaveDialogOffersOneFilterAndAddsTheDefaultExtension) {
   });
   EXPECT_FALSE(dialogs->open_file(options).has_value());
   std::filesystem::remove_all(dir);
+}
+
+// The backup, restore and close-copy dialogs and the downloads' open in the
+// user's documents folder (XDG's), else in the home folder; never in the
+// program's working folder, nor on the recent files.
+TEST_F(NativeDialogs, SaveAndOpenDialogsOpenInTheDocumentsFolderElseHome) {
+  char pattern[] = "/tmp/tessaroune-dialog-XXXXXX";
+  const std::filesystem::path root = mkdtemp(pattern), documents = root / "Mes documents";
+  std::filesystem::create_directories(documents);
+  { std::ofstream(root / "user-dirs.dirs") << "XDG_DOCUMENTS_DIR=\"" << documents.string() << "\"\n"; }
+  setenv("XDG_CONFIG_HOME", root.c_str(), 1);
+  g_reload_user_special_dirs_cache();
+  shell::FileDialogOptions options{"Choisir", {"Base SQLite Tessaroune", {"sqlite3", "db"}}, "copie.sqlite3"};
+  // Each dialog as it first shows its folder, then closed.
+  auto shown_folder = [&](bool save) {
+    std::string folder;
+    when_shown(GTK_TYPE_FILE_CHOOSER_DIALOG, [&](GtkWidget* dialog) {
+      e2e::widgets::when_in_folder(dialog, [&, dialog](const std::string& shown) {
+        folder = shown;
+        press(dialog, GDK_KEY_Escape);
+      });
+    });
+    EXPECT_FALSE(save ? dialogs->save_file(options) : dialogs->open_file(options));
+    return std::filesystem::path(folder);
+  };
+  EXPECT_EQ(shown_folder(true), documents);
+  EXPECT_EQ(shown_folder(false), documents);
+
+  std::filesystem::remove_all(documents);  // named by XDG, but not there
+  g_reload_user_special_dirs_cache();
+  EXPECT_EQ(shown_folder(true), std::filesystem::path(g_get_home_dir()));
+  EXPECT_EQ(shown_folder(false), std::filesystem::path(g_get_home_dir()));
+  unsetenv("XDG_CONFIG_HOME");
+  g_reload_user_special_dirs_cache();
+  std::filesystem::remove_all(root);
 }
 
 // Choosing a file that exists asks first, in a box of ours with French

@@ -9,6 +9,7 @@
 
 #include "e2e/harness.h"
 #include "e2e/ui_steps.h"
+#include "e2e/widgets.h"
 
 namespace {
 
@@ -30,13 +31,6 @@ const char* kAddPatient = R"JS(
                          adresse: 'Lot IV Ambohipo', antecedents: '', preuves: [], dateInscription: '2026-01-05' }];
   await invoke('save_app_state', { payload: JSON.stringify(state) });
   return 'stored';)JS";
-
-// Answers the page's file chooser with one file, as a person choosing it would.
-gboolean choose_file(WebKitWebView*, WebKitFileChooserRequest* request, gpointer file) {
-  const gchar* files[] = {static_cast<const fs::path*>(file)->c_str(), nullptr};
-  webkit_file_chooser_request_select_files(request, files);
-  return TRUE;
-}
 
 guint count_toplevels() {
   GList* toplevels = gtk_window_list_toplevels();
@@ -66,7 +60,8 @@ TEST(PatientsE2e, AnImportedDocumentOpensOutsideTheAppWindowAndThePageGoesOn) {
 
   const fs::path chosen = app.root() / kFileName;
   { std::ofstream(chosen, std::ios::binary) << kContent; }
-  g_signal_connect(app.view(), "run-file-chooser", G_CALLBACK(choose_file), const_cast<fs::path*>(&chosen));
+  e2e::widgets::when_shown(GTK_TYPE_FILE_CHOOSER_DIALOG,
+                           [&](GtkWidget* chooser) { e2e::widgets::choose_file(chooser, chosen.string()); });
   click(app, "[role=dialog] input[type=file]");
   if (HasFatalFailure()) return;
   ASSERT_TRUE(app.wait_for("document.querySelectorAll('[role=dialog] a').length === 1")) << page_text(app);
