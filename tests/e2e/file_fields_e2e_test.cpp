@@ -47,13 +47,8 @@ bool lets_through(GtkFileFilter* filter, const char* name, const char* type) {
   return gtk_file_filter_filter(filter, &info);
 }
 
-guint choosers_left() {
-  GList* toplevels = gtk_window_list_toplevels();
-  guint count = 0;
-  for (GList* l = toplevels; l; l = l->next) count += GTK_IS_FILE_CHOOSER_DIALOG(l->data) ? 1 : 0;
-  g_list_free(toplevels);
-  return count;
-}
+// The chooser has gone once it is destroyed (a little after it is answered).
+bool no_chooser_left() { return e2e::widgets::windows_of(GTK_TYPE_FILE_CHOOSER_DIALOG) == 0; }
 
 // A person's click on the settings' "MODIFIER LOGO", brought into view first.
 void click_logo_button(e2e::Harness& app) {
@@ -103,7 +98,7 @@ TEST(FileFieldsE2e, TheLogoIsChosenInTheDocumentsFolderAmongImagesAndReachesTheP
   EXPECT_TRUE(single);
   EXPECT_TRUE(images);
   EXPECT_FALSE(text);
-  EXPECT_EQ(choosers_left(), 0u);
+  EXPECT_TRUE(app.pump_until(no_chooser_left, 10s));
 }
 
 TEST(FileFieldsE2e, ACancelledChooserLeavesThePageAsItWasAndTheFieldOpensAgain) {
@@ -123,7 +118,7 @@ TEST(FileFieldsE2e, ACancelledChooserLeavesThePageAsItWasAndTheFieldOpensAgain) 
     click_logo_button(app);
     if (HasFatalFailure()) return;
     // A field whose chooser was not answered would open no other.
-    ASSERT_TRUE(app.pump_until([&] { return shown == round + 1 && choosers_left() == 0; }, 60s)) << round;
+    ASSERT_TRUE(app.pump_until([&] { return shown == round + 1 && no_chooser_left(); }, 60s)) << round;
   }
   EXPECT_EQ(*app.js("return String(document.querySelector('img[alt=\"Logo cabinet\"]'));"), "null");
   EXPECT_EQ(invoke(app, "load_app_state").find("ok:"), 0u);

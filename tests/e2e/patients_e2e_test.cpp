@@ -69,6 +69,8 @@ TEST(PatientsE2e, AnImportedDocumentOpensOutsideTheAppWindowAndThePageGoesOn) {
       wait_stored(app, [](const std::string& d) { return d.find("Nomeny_Luc_analyse.pdf") != std::string::npos; });
   ASSERT_FALSE(document.empty());
 
+  // The chooser has gone (it is destroyed a little after it is answered).
+  ASSERT_TRUE(app.pump_until([] { return e2e::widgets::windows_of(GTK_TYPE_FILE_CHOOSER_DIALOG) == 0; }, 10s));
   const guint windows = count_toplevels();
   click(app, "[role=dialog] a");
   if (HasFatalFailure()) return;

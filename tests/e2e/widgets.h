@@ -34,6 +34,15 @@ inline void when_shown(GType type, std::function<void(GtkWidget*)> act) {
       new Job{type, std::move(act)});
 }
 
+// How many windows of type `type` this process has, shown or not.
+inline guint windows_of(GType type) {
+  GList* toplevels = gtk_window_list_toplevels();
+  guint count = 0;
+  for (GList* l = toplevels; l; l = l->next) count += G_TYPE_CHECK_INSTANCE_TYPE(l->data, type) ? 1 : 0;
+  g_list_free(toplevels);
+  return count;
+}
+
 // Runs `act` with the folder a chooser shows, once it has read where it is
 // (GTK checks a folder it is given before it goes there).
 inline void when_in_folder(GtkWidget* chooser, std::function<void(const std::string&)> act) {

@@ -26,7 +26,7 @@ void choose(WebKitFileChooserRequest* request) {
     for (GSList* file = files; file; file = file->next) chosen.emplace_back(static_cast<gchar*>(file->data));
     g_slist_free(files);  // the names are owned by `chosen`
   }
-  gtk_widget_destroy(dialog);
+  close_file_chooser(dialog);
   if (chosen.empty()) {
     webkit_file_chooser_request_cancel(request);
     return;

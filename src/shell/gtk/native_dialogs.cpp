@@ -27,6 +27,16 @@ GtkWidget* new_file_chooser(const std::string& title, GtkFileChooserAction actio
   return dialog;
 }
 
+void close_file_chooser(GtkWidget* chooser) {
+  // Longer than GTK's LOCATION_CHANGED_TIMEOUT, and started after it: it runs after it.
+  constexpr guint after_name_timer_ms = 200;
+  gtk_widget_hide(chooser);
+  g_timeout_add(after_name_timer_ms, [](gpointer widget) -> gboolean {
+    gtk_widget_destroy(GTK_WIDGET(widget));
+    return G_SOURCE_REMOVE;
+  }, chooser);
+}
+
 }  // namespace gtk
 
 namespace {
@@ -89,7 +99,7 @@ std::optional<std::filesystem::path> run_file_chooser(const FileDialogOptions& o
     GCharPtr file(gtk_file_chooser_get_filename(chooser));
     if (file) chosen = std::filesystem::path(file.get());
   }
-  gtk_widget_destroy(dialog);
+  gtk::close_file_chooser(dialog);
   if (chosen && action == GTK_FILE_CHOOSER_ACTION_SAVE)
     chosen = with_default_extension(*chosen, options.filter);
   return chosen;
