@@ -17,6 +17,11 @@ export default defineConfig({
     outDir: "../dist",
     emptyOutDir: true,
     assetsInlineLimit: 0,
+    // The page is one script by design (no code splitting: the host embeds it
+    // compressed and serves it from memory, never over a network), a little
+    // above Vite's 500 kB advice. The bound is ours: a build that outgrows it
+    // has taken in a dependency worth a look.
+    chunkSizeWarningLimit: 600,
     rolldownOptions: {
       output: {
         hashCharacters: "base36",
@@ -33,7 +38,7 @@ export default defineConfig({
   test: {
     root: ".",
     environment: "happy-dom",
-    include: ["frontend/**/*.test.{ts,tsx}", "src/shell/**/*.test.ts"],
+    include: ["frontend/**/*.test.{ts,tsx}", "src/shell/**/*.test.ts", "scripts/**/*.test.ts"],
     setupFiles: ["frontend/test-setup.ts"],
     restoreMocks: true,
     // Bounds that only end a test that hangs: key derivation (600,000 rounds,

@@ -1,5 +1,6 @@
-# Shared by the scripts: the repository root, a quiet "as root" runner, and
-# one line per step with the time it took.
+# Shared by the scripts: the repository root, a quiet "as root" runner, one
+# line per step with the time it took, and a runner that shows a command's
+# output only when it fails.
 ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cd "$ROOT" || exit 1
 SCRIPT=$(basename "$0")
@@ -27,3 +28,12 @@ step() {
 
 # note TEXT: a step that had nothing to do.
 note() { echo "$SCRIPT: $*"; }
+
+# quietly COMMAND...: runs the command with its output held back, shown (on
+# the error stream) only when it fails: an installer's report nobody acts on.
+quietly() {
+  local output status=0
+  output=$("$@" 2>&1) || status=$?
+  [ $status -eq 0 ] || printf '%s\n' "$output" >&2
+  return $status
+}

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
 
+#include <filesystem>
+#include <fstream>
 #include <memory>
 
 #include "keys.h"
@@ -89,6 +91,80 @@ TEST_F(NativeDialogs, SaveDialogOffersOneFilterAndAddsTheDefaultExtension) {
   });
   EXPECT_FALSE(dialogs->open_file(options).has_value());
   std::filesystem::remove_all(dir);
+}
+
+// The backup, restore and close-copy dialogs and the downloads' open in the
+// user's documents folder (XDG's), else in the home folder; never in the
+// program's working folder, nor on the recent files.
+TEST_F(NativeDialogs, SaveAndOpenDialogsOpenInTheDocumentsFolderElseHome) {
+  char pattern[] = "/tmp/tessaroune-dialog-XXXXXX";
+  const std::filesystem::path root = mkdtemp(pattern), documents = root / "Mes documents";
+  std::filesystem::create_directories(documents);
+  { std::ofstream(root / "user-dirs.dirs") << "XDG_DOCUMENTS_DIR=\"" << documents.string() << "\"\n"; }
+  setenv("XDG_CONFIG_HOME", root.c_str(), 1);
+  g_reload_user_special_dirs_cache();
+  shell::FileDialogOptions options{"Choisir", {"Base SQLite Tessaroune", {"sqlite3", "db"}}, "copie.sqlite3"};
+  // Each dialog as it first shows its folder, then closed.
+  auto shown_folder = [&](bool save) {
+    std::string folder;
+    when_shown(GTK_TYPE_FILE_CHOOSER_DIALOG, [&](GtkWidget* dialog) {
+      e2e::widgets::when_in_folder(dialog, [&, dialog](const std::string& shown) {
+        folder = shown;
+        press(dialog, GDK_KEY_Escape);
+      });
+    });
+    EXPECT_FALSE(save ? dialogs->save_file(options) : dialogs->open_file(options));
+    return std::filesystem::path(folder);
+  };
+  EXPECT_EQ(shown_folder(true), documents);
+  EXPECT_EQ(shown_folder(false), documents);
+
+  std::filesystem::remove_all(documents);  // named by XDG, but not there
+  g_reload_user_special_dirs_cache();
+  EXPECT_EQ(shown_folder(true), std::filesystem::path(g_get_home_dir()));
+  EXPECT_EQ(shown_folder(false), std::filesystem::path(g_get_home_dir()));
+  unsetenv("XDG_CONFIG_HOME");
+  g_reload_user_special_dirs_cache();
+  std::filesystem::remove_all(root);
+}
+
+// The chooser widget inside a chooser dialog.
+GtkWidget* chooser_widget(GtkWidget* widget) {
+  if (GTK_IS_FILE_CHOOSER_WIDGET(widget)) return widget;
+  GtkWidget* found = nullptr;
+  if (GTK_IS_CONTAINER(widget)) {
+    GList* children = gtk_container_get_children(GTK_CONTAINER(widget));
+    for (GList* l = children; l && !found; l = l->next) found = chooser_widget(GTK_WIDGET(l->data));
+    g_list_free(children);
+  }
+  return found;
+}
+
+// A chooser answered at once, while its name field's timer (started as the
+// dialog set its name) is still to run, and kept alive past its end as GTK
+// keeps one that still reads its folder: nothing runs on it once it is
+// disposed, so GTK reports no critical.
+TEST_F(NativeDialogs, AChooserAnsweredAtOnceLeavesNothingRunningOnIt) {
+  int criticals = 0;
+  const guint handler = g_log_set_handler(
+      "Gtk", G_LOG_LEVEL_CRITICAL,
+      [](const gchar*, GLogLevelFlags, const gchar*, gpointer count) { ++*static_cast<int*>(count); }, &criticals);
+  shell::FileDialogOptions options{"Choisir", {"Base SQLite Tessaroune", {"sqlite3", "db"}}, "copie.sqlite3"};
+  for (const bool save : {true, false}) {
+    GtkWidget* chooser = nullptr;
+    when_shown(GTK_TYPE_FILE_CHOOSER_DIALOG, [&](GtkWidget* dialog) {
+      chooser = chooser_widget(dialog);
+      if (chooser) g_object_ref(chooser);
+      press(dialog, GDK_KEY_Escape);
+    });
+    EXPECT_FALSE(save ? dialogs->save_file(options) : dialogs->open_file(options));
+    ASSERT_NE(chooser, nullptr);
+    // Until GTK's own sources on the chooser have run.
+    while (g_main_context_find_source_by_user_data(nullptr, chooser)) g_main_context_iteration(nullptr, TRUE);
+    g_object_unref(chooser);
+  }
+  g_log_remove_handler("Gtk", handler);
+  EXPECT_EQ(criticals, 0);
 }
 
 // Choosing a file that exists asks first, in a box of ours with French

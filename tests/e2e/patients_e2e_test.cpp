@@ -11,6 +11,7 @@
 #include "config/app_config.h"
 #include "e2e/harness.h"
 #include "e2e/ui_steps.h"
+#include "e2e/widgets.h"
 
 namespace {
 
@@ -32,13 +33,6 @@ const char* kAddPatient = R"JS(
                          adresse: 'Lot IV Ambohipo', antecedents: '', preuves: [], dateInscription: '2026-01-05' }];
   await invoke('save_app_state', { payload: JSON.stringify(state) });
   return 'stored';)JS";
-
-// Answers the page's file chooser with one file, as a person choosing it would.
-gboolean choose_file(WebKitWebView*, WebKitFileChooserRequest* request, gpointer file) {
-  const gchar* files[] = {static_cast<const fs::path*>(file)->c_str(), nullptr};
-  webkit_file_chooser_request_select_files(request, files);
-  return TRUE;
-}
 
 guint count_toplevels() {
   GList* toplevels = gtk_window_list_toplevels();
@@ -79,7 +73,8 @@ TEST(PatientsE2e, AnImportedDocumentOpensOutsideTheAppWindowAndThePageGoesOn) {
 
   const fs::path chosen = app.root() / kFileName;
   { std::ofstream(chosen, std::ios::binary) << kContent; }
-  g_signal_connect(app.view(), "run-file-chooser", G_CALLBACK(choose_file), const_cast<fs::path*>(&chosen));
+  e2e::widgets::when_shown(GTK_TYPE_FILE_CHOOSER_DIALOG,
+                           [&](GtkWidget* chooser) { e2e::widgets::choose_file(chooser, chosen.string()); });
   click(app, "[role=dialog] input[type=file]");
   if (HasFatalFailure()) return;
   ASSERT_TRUE(app.wait_for("document.querySelectorAll('[role=dialog] a').length === 1")) << page_text(app);
@@ -87,6 +82,8 @@ TEST(PatientsE2e, AnImportedDocumentOpensOutsideTheAppWindowAndThePageGoesOn) {
       wait_stored(app, [](const std::string& d) { return d.find("Nomeny_Luc_analyse.pdf") != std::string::npos; });
   ASSERT_FALSE(document.empty());
 
+  // The chooser has gone (it is destroyed a little after it is answered).
+  ASSERT_TRUE(app.pump_until([] { return e2e::widgets::windows_of(GTK_TYPE_FILE_CHOOSER_DIALOG) == 0; }, 10s));
   const guint windows = count_toplevels();
   click(app, "[role=dialog] a");
   if (HasFatalFailure()) return;

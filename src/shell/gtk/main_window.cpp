@@ -5,6 +5,7 @@
 
 #include "shell/gtk/bridge.h"
 #include "shell/gtk/data_documents.h"
+#include "shell/gtk/file_fields.h"
 #include "shell/gtk/gtk_app.h"
 #include "shell/gtk/navigation.h"
 #include "shell/gtk/startup_probe.h"
@@ -106,6 +107,7 @@ void MainWindow::create_view() {
   keep_on_app_origin(view_);
   g_signal_connect(view_, "load-changed", G_CALLBACK(on_load_changed), this);
   open_data_documents_outside(view_, app_.documents());
+  choose_field_files_in_documents(view_, app_.calls());
 }
 
 void MainWindow::create_window() {

@@ -1,10 +1,44 @@
 // Parentless GTK dialogs; each runs its own loop until answered.
-#include <gtk/gtk.h>
+#include "shell/gtk/native_dialogs.h"
+
+#include <system_error>
 
 #include "shell/gtk/gobject_ptr.h"
 #include "shell/shell.h"
 
 namespace shell {
+
+namespace gtk {
+
+std::filesystem::path start_folder(const char* documents, const std::filesystem::path& home) {
+  std::error_code error;
+  if (documents && *documents && std::filesystem::is_directory(documents, error)) return documents;
+  return home;
+}
+
+GtkWidget* new_file_chooser(const std::string& title, GtkFileChooserAction action, const char* accept_label) {
+  GtkWidget* dialog = gtk_file_chooser_dialog_new(title.c_str(), nullptr, action, "_Annuler", GTK_RESPONSE_CANCEL,
+                                                  accept_label, GTK_RESPONSE_ACCEPT, nullptr);
+  gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_ACCEPT);
+  // Left to itself, GTK opens a save dialog in the program's working folder
+  // and an open dialog on the recent files.
+  const auto folder = start_folder(g_get_user_special_dir(G_USER_DIRECTORY_DOCUMENTS), g_get_home_dir());
+  gtk_file_chooser_set_current_folder(GTK_FILE_CHOOSER(dialog), folder.c_str());
+  return dialog;
+}
+
+void close_file_chooser(GtkWidget* chooser) {
+  // Longer than GTK's LOCATION_CHANGED_TIMEOUT, and started after it: it runs after it.
+  constexpr guint after_name_timer_ms = 200;
+  gtk_widget_hide(chooser);
+  g_timeout_add(after_name_timer_ms, [](gpointer widget) -> gboolean {
+    gtk_widget_destroy(GTK_WIDGET(widget));
+    return G_SOURCE_REMOVE;
+  }, chooser);
+}
+
+}  // namespace gtk
+
 namespace {
 
 using gtk::GCharPtr;
@@ -37,11 +71,8 @@ std::filesystem::path with_default_extension(std::filesystem::path path, const F
 std::optional<std::filesystem::path> run_file_chooser(const FileDialogOptions& options,
                                                       GtkFileChooserAction action,
                                                       const char* accept_label) {
-  GtkWidget* dialog = gtk_file_chooser_dialog_new(options.title.c_str(), nullptr, action, "_Annuler",
-                                                  GTK_RESPONSE_CANCEL, accept_label,
-                                                  GTK_RESPONSE_ACCEPT, nullptr);
+  GtkWidget* dialog = gtk::new_file_chooser(options.title, action, accept_label);
   GtkFileChooser* chooser = GTK_FILE_CHOOSER(dialog);
-  gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_ACCEPT);
   GtkFileFilter* filter = gtk_file_filter_new();
   gtk_file_filter_set_name(filter, options.filter.name.c_str());
   if (options.filter.extensions.empty()) gtk_file_filter_add_pattern(filter, "*");
@@ -68,7 +99,7 @@ std::optional<std::filesystem::path> run_file_chooser(const FileDialogOptions& o
     GCharPtr file(gtk_file_chooser_get_filename(chooser));
     if (file) chosen = std::filesystem::path(file.get());
   }
-  gtk_widget_destroy(dialog);
+  gtk::close_file_chooser(dialog);
   if (chosen && action == GTK_FILE_CHOOSER_ACTION_SAVE)
     chosen = with_default_extension(*chosen, options.filter);
   return chosen;
