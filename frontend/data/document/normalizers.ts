@@ -52,7 +52,7 @@ import {
   firstPresent,
   firstText,
   isJsonObject,
-  listOf,
+  linesOf,
   numberOr,
   numberUnlessNull,
   textOr,
@@ -93,7 +93,7 @@ function ageOf(birthDate: string | undefined, storedAge: unknown): number {
  * their type says, and what the dossier shows of them it checks itself.
  */
 const storedFiles = (value: unknown): PatientFile[] =>
-  listOf(value).map((file) => (isJsonObject(file) ? { ...file } : file)) as PatientFile[];
+  linesOf(value).map((file) => (isJsonObject(file) ? { ...file } : file)) as PatientFile[];
 
 export function normalizePatient(value: unknown): Patient {
   const raw = asRecord(value);
@@ -192,7 +192,7 @@ export function normalizeConsultation(value: unknown, patients: readonly Patient
       tensionArterielleGauche: optionalTrimmed(raw.tensionArterielleGauche),
       parametreLibre: optionalTrimmed(raw.parametreLibre),
       tdr: optionalTrimmed(raw.tdr),
-      medicamentsDonnes: withOwnIds(listOf(raw.medicamentsDonnes).map(normalizeGivenMedication)),
+      medicamentsDonnes: withOwnIds(linesOf(raw.medicamentsDonnes).map(normalizeGivenMedication)),
       statut: raw.statut === "Annuler" ? "Annuler" : "Consulté",
     },
     ownedCopy,
@@ -302,7 +302,7 @@ export function normalizePurchaseOrder(value: unknown, suppliers: readonly Suppl
 
   const fournisseurId = textOr(raw.fournisseurId, "");
   const supplierName = fournisseurId ? suppliers.find((supplier) => supplier.id === fournisseurId)?.nom : undefined;
-  const items = withOwnIds(listOf(raw.items).map(normalizePurchaseOrderLine));
+  const items = withOwnIds(linesOf(raw.items).map(normalizePurchaseOrderLine));
   return recordOf<PurchaseOrder>({
     id: idOf(raw),
     fournisseurId,
@@ -367,7 +367,7 @@ export function normalizeInvoice(value: unknown): Invoice {
   const date = dateOr(raw.date, raw.dateCreation);
   const total = firstNumber(raw.total, raw.montantDu) ?? 0;
 
-  const items = listOf(raw.items).map(normalizeInvoiceItem);
+  const items = linesOf(raw.items).map(normalizeInvoiceItem);
   return recordOf<Invoice>({
     id: idOf(raw),
     patientId: optionalText(raw.patientId),
@@ -411,7 +411,7 @@ export function normalizePaymentRecord(value: unknown): PaymentRecord {
   const dateCreation = dateOr(raw.dateCreation, raw.date);
   const datesPrevues = normalizePlannedDates(firstPresent(raw.datesPrevues, raw.datesPaiement, raw.prochainPaiement));
 
-  const entries = withOwnIds(listOf(raw.paiements).map(normalizePaymentEntry));
+  const entries = withOwnIds(linesOf(raw.paiements).map(normalizePaymentEntry));
   const paid = entries.length > 0 ? sumOf(entries, (entry) => entry.montant) : olderPaid;
   return recordOf<PaymentRecord>({
     id: idOf(raw),
