@@ -31,7 +31,7 @@ import type {
   StockMovement,
   Supplier,
 } from "./model";
-import { overStoredKeys, recordOf } from "./records";
+import { overStoredKeys, recordOf, type AllFields } from "./records";
 import {
   ageFromBirthDate,
   computeBmi,
@@ -95,19 +95,28 @@ function ageOf(birthDate: string | undefined, storedAge: unknown): number {
 const storedFiles = (value: unknown): PatientFile[] =>
   linesOf(value).map((file) => (isJsonObject(file) ? { ...file } : file)) as PatientFile[];
 
-export function normalizePatient(value: unknown): Patient {
-  const raw = asRecord(value);
+/** The details of a patient that a patient and a consultation both hold, in this order. */
+type PatientDetails = Pick<Patient, "age" | "dateNaissance" | "priseEnChargePar" | "sexe" | "telephone" | "adresse">;
+
+function patientDetailsOf(raw: JsonObject): AllFields<PatientDetails> {
   const dateNaissance = optionalTrimmed(raw.dateNaissance);
-  return recordOf<Patient>({
-    id: idOf(raw),
-    nom: trimmedOr(raw.nom, ""),
-    prenom: trimmedOr(raw.prenom, ""),
+  return {
     age: ageOf(dateNaissance, raw.age),
     dateNaissance,
     priseEnChargePar: optionalTrimmed(raw.priseEnChargePar),
     sexe: sexeOf(raw.sexe),
     telephone: textOr(raw.telephone, ""),
     adresse: textOr(raw.adresse, ""),
+  };
+}
+
+export function normalizePatient(value: unknown): Patient {
+  const raw = asRecord(value);
+  return recordOf<Patient>({
+    id: idOf(raw),
+    nom: trimmedOr(raw.nom, ""),
+    prenom: trimmedOr(raw.prenom, ""),
+    ...patientDetailsOf(raw),
     antecedents: textOr(raw.antecedents, ""),
     accompagnant: optionalTrimmed(raw.accompagnant),
     maladie: optionalTrimmed(raw.maladie),
@@ -158,7 +167,6 @@ export function normalizeConsultation(value: unknown, patients: readonly Patient
   const tensionArterielleDroite = optionalTrimmed(raw.tensionArterielleDroite, raw.tension);
 
   const patientId = optionalText(raw.patientId);
-  const dateNaissance = optionalTrimmed(raw.dateNaissance);
   const poids = measureOf(raw, "poids");
   const tailleCm = measureOf(raw, "tailleCm");
   // Stored keys keep their place, the fields set over them; the fields not stored follow.
@@ -170,12 +178,7 @@ export function normalizeConsultation(value: unknown, patients: readonly Patient
       patientNom: firstFilled(raw.patientNom) || patientNameById(patientId, patients) || NO_PATIENT_NAME,
       appointmentId: optionalText(raw.appointmentId),
       date: dateOr(raw.date),
-      age: ageOf(dateNaissance, raw.age),
-      dateNaissance,
-      priseEnChargePar: optionalTrimmed(raw.priseEnChargePar),
-      sexe: sexeOf(raw.sexe),
-      telephone: textOr(raw.telephone, ""),
-      adresse: textOr(raw.adresse, ""),
+      ...patientDetailsOf(raw),
       traitements,
       ordonnance: textOr(raw.ordonnance, ""),
       montant,
