@@ -50,7 +50,7 @@ export function copySampleMedications(): Medication[] {
 }
 
 /** The document of a store that holds nothing; its appointment is dated the day the UI started. */
-export const defaultDatabase: Readonly<ClinicDatabase> = Object.freeze({
+export const defaultDatabase: Readonly<ClinicDatabase> = Object.freeze<ClinicDatabase>({
   settings: defaultSettings,
   patients: [],
   appointments: [{ id: "1", patientNom: "Nomeny Luc", date: todayIso(), heure: "09:00", type: "premier" }],
@@ -61,9 +61,9 @@ export const defaultDatabase: Readonly<ClinicDatabase> = Object.freeze({
   stockMovements: [],
   invoices: [],
   payments: [],
-}) as Readonly<ClinicDatabase>;
+});
 
 /** A fresh, caller-owned copy of the default database. */
 export function copyDefaultDatabase(): ClinicDatabase {
-  return structuredClone(defaultDatabase) as ClinicDatabase;
+  return structuredClone(defaultDatabase);
 }

@@ -6,7 +6,7 @@
 import fc from "fast-check";
 import { afterAll, beforeAll, describe, expect, it, vi } from "vitest";
 import * as rules from "./normalizers";
-import { jsonCopy } from "./values";
+import { asRecord, jsonCopy } from "./values";
 
 // Ages and today's date fill-ins are of one day for the whole run.
 beforeAll(() => {
@@ -106,6 +106,43 @@ describe("every read rule, over arbitrary stored records", () => {
       fc.property(storedRecord, (stored) => {
         const ids = (read(stored) as Record<string, { id: string }[]>)[key]!.map((line) => line.id);
         expect(new Set(ids).size).toBe(ids.length);
+      }),
+      { numRuns: 500 },
+    );
+  });
+});
+
+/**
+ * What the rule answers, its random draws (the ids it fills in) the same at
+ * every call: two stored records that read alike then answer alike.
+ */
+function readDrawingAlike(read: (value: unknown) => unknown, stored: unknown): unknown {
+  let draws = 0;
+  const random = vi.spyOn(Math, "random").mockImplementation(() => (++draws % 1000) / 1000);
+  try {
+    return jsonCopy(read(stored));
+  } finally {
+    random.mockRestore();
+  }
+}
+
+describe("a record's lines stored as an object of records by key", () => {
+  it.each([
+    ["patient", "preuves"],
+    ["consultation", "medicamentsDonnes"],
+    ["order", "items"],
+    ["invoice", "items"],
+    ["payment record", "paiements"],
+  ])("%s: its %s read as the list of the object's values, in its key order, none lost", (name, key) => {
+    const read = rule(name);
+    const byKey = fc.dictionary(fc.string({ minLength: 1, maxLength: 4 }), storedValue, { minKeys: 1, maxKeys: 4 });
+    fc.assert(
+      fc.property(storedRecord, byKey, (record, lines) => {
+        const asObject = jsonCopy({ ...asRecord(record), [key]: lines }) as Record<string, Record<string, unknown>>;
+        const asList = { ...asObject, [key]: Object.values(asObject[key]!) };
+        const answer = readDrawingAlike(read, asObject) as Record<string, unknown[]>;
+        expect(answer).toEqual(readDrawingAlike(read, asList));
+        expect(answer[key]).toHaveLength(Object.keys(asObject[key]!).length);
       }),
       { numRuns: 500 },
     );

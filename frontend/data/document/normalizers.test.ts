@@ -387,6 +387,50 @@ describe("payment record", () => {
   });
 });
 
+describe("a record's lines stored as an object of records by key", () => {
+  const FILE = { id: "f1", nomFichier: "radio.png", type: "image/png", taille: 3, dateImport: "2024-01-02", dataUrl: "data:," };
+  it.each<[string, (stored: unknown) => unknown, string, Record<string, unknown>, Record<string, unknown>]>([
+    ["a patient's files", normalizePatient, "preuves", { b: FILE, a: { ...FILE, id: "f0" } }, { preuves: [FILE, { ...FILE, id: "f0" }] }],
+    [
+      "a consultation's handed-out medications",
+      (stored) => normalizeConsultation(stored, patients),
+      "medicamentsDonnes",
+      { g2: { id: "g2", nom: "Para", quantite: 2 }, g1: { id: "g1", nom: "Amox", quantite: 1 } },
+      { medicamentsDonnes: [{ id: "g2", nom: "Para", quantite: 2 }, { id: "g1", nom: "Amox", quantite: 1 }] },
+    ],
+    [
+      "an order's lines",
+      (stored) => normalizePurchaseOrder(stored, suppliers),
+      "items",
+      { l1: { id: "l1", nom: "Zinc", total: 300 }, l2: { id: "l2", nom: "Fer", total: 200 } },
+      { items: [{ id: "l1", nom: "Zinc", total: 300 }, { id: "l2", nom: "Fer", total: 200 }], total: 500 },
+    ],
+    [
+      "an invoice's lines",
+      normalizeInvoice,
+      "items",
+      { m1: { medicationId: "m1", total: 300 }, m2: { medicationId: "m2", total: 200 } },
+      { items: [{ medicationId: "m1", total: 300 }, { medicationId: "m2", total: 200 }], montantMedicaments: 500 },
+    ],
+    [
+      "a payment record's payments",
+      normalizePaymentRecord,
+      "paiements",
+      { e1: { id: "e1", montant: 300 }, e2: { id: "e2", montant: 200 } },
+      { paiements: [{ id: "e1", montant: 300 }, { id: "e2", montant: 200 }], montantPaye: 500 },
+    ],
+  ])("%s read as the list of its values, in the object's key order, and kept so by the next save", (_name, read, key, byKey, expected) => {
+    const first = JSON.parse(JSON.stringify(read({ id: "r1", montantDu: 1000, [key]: byKey }))) as Record<string, unknown>;
+    expect(first).toMatchObject(expected);
+    expect(JSON.parse(JSON.stringify(read(first)))).toEqual(first);
+  });
+
+  it.each([["a text", "f1"], ["a number", 3], ["true", true]])("lines stored as %s read as none, as before", (_name, stored) => {
+    expect(normalizeConsultation({ medicamentsDonnes: stored }, patients).medicamentsDonnes).toEqual([]);
+    expect(normalizePatient({ preuves: stored }).preuves).toEqual([]);
+  });
+});
+
 describe("ids", () => {
   it("draws a new id at every read of a record without one", () => {
     const first = normalizeSupplier({}).id;

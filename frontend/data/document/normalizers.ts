@@ -1,7 +1,10 @@
 // Read rules: each normaliser turns whatever is stored (older field names
-// included) into a complete record, building its keys in stored order. They
-// are pure and total: any JSON value goes in, a well-formed record comes out.
-// Older field names are read here and nowhere else.
+// included) into a complete record. They are pure and total: any JSON value
+// goes in, a well-formed record comes out. Each builds its record as one
+// literal that names every field of its type, in stored order (`recordOf`,
+// `overStoredKeys`), so a field added to a record type fails to compile in
+// its rule until the rule reads it. Older field names are read here and
+// nowhere else: in one marked block at the top of the rule of their record.
 //
 // What a rule answers, written and read again, reads as the same record: a
 // value a rule replaces (missing, blank where the rule trims, of no text or no
@@ -11,6 +14,7 @@
 import { defaultSettings } from "./defaults";
 import type {
   Appointment,
+  AppointmentType,
   ClinicSettings,
   Consultation,
   GivenMedication,
@@ -27,6 +31,7 @@ import type {
   StockMovement,
   Supplier,
 } from "./model";
+import { overStoredKeys, recordOf, type AllFields } from "./records";
 import {
   ageFromBirthDate,
   computeBmi,
@@ -47,11 +52,9 @@ import {
   firstPresent,
   firstText,
   isJsonObject,
-  listOf,
+  linesOf,
   numberOr,
   numberUnlessNull,
-  setOptional,
-  setOwn,
   textOr,
   textUnlessNull,
   trimmedOr,
@@ -66,11 +69,11 @@ const idOf = (raw: JsonObject): string => firstText(raw.id) || newId();
 /** The first stored date, as text; none: today. */
 const dateOr = (...values: unknown[]): string => firstText(...values) || todayIso();
 
-/** Optional text: the first value that is not blank, trimmed. */
-const optionalTrimmed = firstFilled;
+/** Optional text: the first value that is not blank, trimmed; none: left out. */
+const optionalTrimmed = (...values: unknown[]): string | undefined => firstFilled(...values) || undefined;
 
-/** Optional text: the value as text when it has one. */
-const optionalText = (value: unknown): string => firstText(value);
+/** Optional text: the value as text when it has one; none: left out. */
+const optionalText = (value: unknown): string | undefined => firstText(value) || undefined;
 
 /** A sum of read numbers, within MAX_NUMBER (0 beyond it). */
 const sumOf = <T,>(records: readonly T[], amount: (record: T) => number): number =>
@@ -80,66 +83,70 @@ const sumOf = <T,>(records: readonly T[], amount: (record: T) => number): number
 export const sexeOf = (value: unknown): "F" | "M" => (value === "F" ? "F" : "M");
 
 /** Age recomputed from the birth date when there is one, else the stored age. */
-function ageOf(birthDate: string, storedAge: unknown): number {
+function ageOf(birthDate: string | undefined, storedAge: unknown): number {
   return birthDate ? ageFromBirthDate(birthDate) : numberOr(storedAge, 0);
+}
+
+/**
+ * Imported files, kept as stored and copied so that the caller owns them. No
+ * rule reads them: they are what the patients screen built, which is what
+ * their type says, and what the dossier shows of them it checks itself.
+ */
+const storedFiles = (value: unknown): PatientFile[] =>
+  linesOf(value).map((file) => (isJsonObject(file) ? { ...file } : file)) as PatientFile[];
+
+/** The details of a patient that a patient and a consultation both hold, in this order. */
+type PatientDetails = Pick<Patient, "age" | "dateNaissance" | "priseEnChargePar" | "sexe" | "telephone" | "adresse">;
+
+function patientDetailsOf(raw: JsonObject): AllFields<PatientDetails> {
+  const dateNaissance = optionalTrimmed(raw.dateNaissance);
+  return {
+    age: ageOf(dateNaissance, raw.age),
+    dateNaissance,
+    priseEnChargePar: optionalTrimmed(raw.priseEnChargePar),
+    sexe: sexeOf(raw.sexe),
+    telephone: textOr(raw.telephone, ""),
+    adresse: textOr(raw.adresse, ""),
+  };
 }
 
 export function normalizePatient(value: unknown): Patient {
   const raw = asRecord(value);
-  const dateNaissance = optionalTrimmed(raw.dateNaissance);
-  const patient = {
+  return recordOf<Patient>({
     id: idOf(raw),
     nom: trimmedOr(raw.nom, ""),
     prenom: trimmedOr(raw.prenom, ""),
-    age: ageOf(dateNaissance, raw.age),
-  } as Patient;
-  setOptional(patient, "dateNaissance", dateNaissance);
-  setOptional(patient, "priseEnChargePar", optionalTrimmed(raw.priseEnChargePar));
-  patient.sexe = sexeOf(raw.sexe);
-  patient.telephone = textOr(raw.telephone, "");
-  patient.adresse = textOr(raw.adresse, "");
-  patient.antecedents = textOr(raw.antecedents, "");
-  setOptional(patient, "accompagnant", optionalTrimmed(raw.accompagnant));
-  setOptional(patient, "maladie", optionalTrimmed(raw.maladie));
-  // Imported files are kept as stored; copied so that the caller owns them.
-  patient.preuves = listOf(raw.preuves).map((file) => (isJsonObject(file) ? { ...file } : file)) as PatientFile[];
-  patient.dateInscription = dateOr(raw.dateInscription);
-  return patient;
+    ...patientDetailsOf(raw),
+    antecedents: textOr(raw.antecedents, ""),
+    accompagnant: optionalTrimmed(raw.accompagnant),
+    maladie: optionalTrimmed(raw.maladie),
+    preuves: storedFiles(raw.preuves),
+    dateInscription: dateOr(raw.dateInscription),
+  });
 }
 
-function appointmentTypeOf(raw: JsonObject): "premier" | "suivi" {
-  const type = asText(firstPresent(raw.type, raw.nature)).toLowerCase();
+function appointmentTypeOf(storedType: unknown, motif: unknown): AppointmentType {
+  const type = asText(storedType).toLowerCase();
   if (type === "suivi" || type === "followup") return "suivi";
-  return asText(raw.motif).toLowerCase().includes("suivi") ? "suivi" : "premier";
+  return asText(motif).toLowerCase().includes("suivi") ? "suivi" : "premier";
 }
 
 export function normalizeAppointment(value: unknown, patients: readonly Patient[]): Appointment {
   const raw = asRecord(value);
-  const appointment = { id: idOf(raw) } as Appointment;
-  const patientId = optionalText(raw.patientId);
-  setOptional(appointment, "patientId", patientId);
-  appointment.patientNom =
-    firstFilled(raw.patientNom) || patientNameById(patientId, patients) || firstFilled(raw.patient) || NO_PATIENT_NAME;
-  appointment.date = dateOr(raw.date);
-  appointment.heure = textOr(raw.heure, DEFAULT_TIME);
-  appointment.type = appointmentTypeOf(raw);
-  return appointment;
-}
+  // Older field names, read here only: the patient's name, the kind of visit and its reason.
+  const olderName = firstFilled(raw.patient);
+  const type = appointmentTypeOf(firstPresent(raw.type, raw.nature), raw.motif);
 
-// Fields of a consultation that are left out when empty; a stored key of
-// that name is dropped when its rule yields nothing.
-const OPTIONAL_CONSULTATION_TEXTS = [
-  "patientId",
-  "appointmentId",
-  "dateNaissance",
-  "priseEnChargePar",
-  "prochainRendezVousDate",
-  "prochainRendezVousHeure",
-  "tensionArterielleDroite",
-  "tensionArterielleGauche",
-  "parametreLibre",
-  "tdr",
-] as const;
+  const patientId = optionalText(raw.patientId);
+  return recordOf<Appointment>({
+    id: idOf(raw),
+    patientId,
+    patientNom: firstFilled(raw.patientNom) || patientNameById(patientId, patients) || olderName || NO_PATIENT_NAME,
+    date: dateOr(raw.date),
+    heure: textOr(raw.heure, DEFAULT_TIME),
+    type,
+  });
+}
 
 /** A measure kept only when the stored record has the key. */
 function measureOf(raw: JsonObject, key: string): number | undefined {
@@ -151,251 +158,288 @@ const ownedCopy = (item: unknown): unknown => (typeof item === "object" && item 
 
 export function normalizeConsultation(value: unknown, patients: readonly Patient[]): Consultation {
   const raw = asRecord(value);
-  const patientId = optionalText(raw.patientId);
-  const dateNaissance = optionalTrimmed(raw.dateNaissance);
+  // Older field names, read here only, each where its field is missing (they are carried along as stored).
+  const traitements = firstFilled(raw.traitements, raw.diagnostic);
+  const montant = firstNumber(raw.montant, raw.montants) ?? 0;
   const prochainRendezVousDate = optionalTrimmed(raw.prochainRendezVousDate, raw.nouveauRendezVousSuivi);
+  const prochainRendezVousHeure =
+    firstText(raw.prochainRendezVousHeure, raw.heureSuivi) || (prochainRendezVousDate ? DEFAULT_TIME : undefined);
+  const tensionArterielleDroite = optionalTrimmed(raw.tensionArterielleDroite, raw.tension);
+
+  const patientId = optionalText(raw.patientId);
   const poids = measureOf(raw, "poids");
   const tailleCm = measureOf(raw, "tailleCm");
-
-  const fields: JsonObject = {
-    id: idOf(raw),
-    patientId,
-    patientNom: firstFilled(raw.patientNom) || patientNameById(patientId, patients) || NO_PATIENT_NAME,
-    appointmentId: optionalText(raw.appointmentId),
-    date: dateOr(raw.date),
-    age: ageOf(dateNaissance, raw.age),
-    dateNaissance,
-    priseEnChargePar: optionalTrimmed(raw.priseEnChargePar),
-    sexe: sexeOf(raw.sexe),
-    telephone: textOr(raw.telephone, ""),
-    adresse: textOr(raw.adresse, ""),
-    traitements: firstFilled(raw.traitements, raw.diagnostic),
-    ordonnance: textOr(raw.ordonnance, ""),
-    montant: firstNumber(raw.montant, raw.montants) ?? 0,
-    observations: textOr(raw.observations, ""),
-    prochainRendezVousDate,
-    prochainRendezVousHeure: firstText(raw.prochainRendezVousHeure, raw.heureSuivi) || (prochainRendezVousDate ? DEFAULT_TIME : ""),
-    poids,
-    tailleCm,
-    imcAuto: Object.hasOwn(raw, "imcAuto") ? numberOr(raw.imcAuto, 0) : computeBmi(poids, tailleCm),
-    imcManuel: measureOf(raw, "imcManuel"),
-    spo2: measureOf(raw, "spo2"),
-    fc: measureOf(raw, "fc"),
-    tensionArterielleDroite: optionalTrimmed(raw.tensionArterielleDroite, raw.tension),
-    tensionArterielleGauche: optionalTrimmed(raw.tensionArterielleGauche),
-    parametreLibre: optionalTrimmed(raw.parametreLibre),
-    tdr: optionalTrimmed(raw.tdr),
-    medicamentsDonnes: withOwnIds(listOf(raw.medicamentsDonnes).map(normalizeGivenMedication)),
-    statut: raw.statut === "Annuler" ? "Annuler" : "Consulté",
-  };
-  for (const key of OPTIONAL_CONSULTATION_TEXTS) if (fields[key] === "") fields[key] = undefined;
-
-  // Stored keys keep their place; the fields are set over them and new ones follow.
-  const consultation: JsonObject = {};
-  for (const key of Object.keys(raw)) {
-    if (!Object.hasOwn(fields, key)) setOwn(consultation, key, ownedCopy(raw[key]));
-    else if (fields[key] !== undefined) consultation[key] = fields[key];
-  }
-  for (const key of Object.keys(fields)) {
-    if (fields[key] !== undefined && !Object.hasOwn(consultation, key)) consultation[key] = fields[key];
-  }
-  return consultation as unknown as Consultation;
+  // Stored keys keep their place, the fields set over them; the fields not stored follow.
+  return overStoredKeys<Consultation>(
+    raw,
+    {
+      id: idOf(raw),
+      patientId,
+      patientNom: firstFilled(raw.patientNom) || patientNameById(patientId, patients) || NO_PATIENT_NAME,
+      appointmentId: optionalText(raw.appointmentId),
+      date: dateOr(raw.date),
+      ...patientDetailsOf(raw),
+      traitements,
+      ordonnance: textOr(raw.ordonnance, ""),
+      montant,
+      observations: textOr(raw.observations, ""),
+      prochainRendezVousDate,
+      prochainRendezVousHeure,
+      poids,
+      tailleCm,
+      imcAuto: Object.hasOwn(raw, "imcAuto") ? numberOr(raw.imcAuto, 0) : computeBmi(poids, tailleCm),
+      imcManuel: measureOf(raw, "imcManuel"),
+      spo2: measureOf(raw, "spo2"),
+      fc: measureOf(raw, "fc"),
+      tensionArterielleDroite,
+      tensionArterielleGauche: optionalTrimmed(raw.tensionArterielleGauche),
+      parametreLibre: optionalTrimmed(raw.parametreLibre),
+      tdr: optionalTrimmed(raw.tdr),
+      medicamentsDonnes: withOwnIds(linesOf(raw.medicamentsDonnes).map(normalizeGivenMedication)),
+      statut: raw.statut === "Annuler" ? "Annuler" : "Consulté",
+    },
+    ownedCopy,
+  );
 }
 
 export function normalizeGivenMedication(value: unknown): GivenMedication {
   const raw = asRecord(value);
-  const line: GivenMedication = {
+  // Older field name, read here only.
+  const uniteVente = optionalTrimmed(raw.uniteVente, raw.unite);
+
+  return recordOf<GivenMedication>({
     id: idOf(raw),
     medicationId: textOr(raw.medicationId, ""),
     nom: textOr(raw.nom, DEFAULT_MEDICATION_NAME),
     quantite: Math.max(numberOr(raw.quantite, 0), 0),
-  };
-  setOptional(line, "uniteVente", optionalTrimmed(raw.uniteVente, raw.unite));
-  setOptional(line, "posologie", optionalTrimmed(raw.posologie));
-  setOptional(line, "observation", optionalTrimmed(raw.observation));
-  return line;
+    uniteVente,
+    posologie: optionalTrimmed(raw.posologie),
+    observation: optionalTrimmed(raw.observation),
+  });
 }
 
 export function normalizeMedication(value: unknown): Medication {
   const raw = asRecord(value);
-  const medication = {
+  const categorie = firstText(raw.categorie, raw.typeMedicament) || DEFAULT_CATEGORY;
+  // Older field names, read here only, each where its field is missing. The
+  // category as read: a medication stored without any takes the default as its type too.
+  const typeMedicament = optionalTrimmed(raw.typeMedicament, raw.type, categorie);
+  const traitementDe = optionalTrimmed(raw.traitementDe, raw.traitement);
+  const uniteStock = firstFilled(raw.uniteStock, raw.conditionnement) || DEFAULT_UNIT;
+  const uniteVente = firstFilled(raw.uniteVente, raw.unite) || DEFAULT_UNIT;
+  const unitesParConditionnement = Math.max(firstNumber(raw.unitesParConditionnement, raw.unitesParStock) ?? 1, 1);
+  const prixVente = numberUnlessNull(raw.prixVente, numberUnlessNull(raw.prixUnitaire, 0));
+
+  return recordOf<Medication>({
     id: idOf(raw),
     nom: textOr(raw.nom, DEFAULT_MEDICATION_NAME),
-    categorie: firstText(raw.categorie, raw.typeMedicament) || DEFAULT_CATEGORY,
-  } as Medication;
-  // The category as read: a medication stored without any takes the default as its type too.
-  setOptional(medication, "typeMedicament", optionalTrimmed(raw.typeMedicament, raw.type, medication.categorie));
-  setOptional(medication, "traitementDe", optionalTrimmed(raw.traitementDe, raw.traitement));
-  medication.stock = numberOr(raw.stock, 0);
-  medication.uniteStock = firstFilled(raw.uniteStock, raw.conditionnement) || DEFAULT_UNIT;
-  medication.uniteVente = firstFilled(raw.uniteVente, raw.unite) || DEFAULT_UNIT;
-  medication.unitesParConditionnement = Math.max(firstNumber(raw.unitesParConditionnement, raw.unitesParStock) ?? 1, 1);
-  medication.prixAchat = numberUnlessNull(raw.prixAchat, 0);
-  medication.prixVente = numberUnlessNull(raw.prixVente, numberUnlessNull(raw.prixUnitaire, 0));
-  medication.dateExpiration = textOr(raw.dateExpiration, "");
-  setOptional(medication, "lastStockUpdate", optionalText(raw.lastStockUpdate));
-  return medication;
+    categorie,
+    typeMedicament,
+    traitementDe,
+    stock: numberOr(raw.stock, 0),
+    uniteStock,
+    uniteVente,
+    unitesParConditionnement,
+    prixAchat: numberUnlessNull(raw.prixAchat, 0),
+    prixVente,
+    dateExpiration: textOr(raw.dateExpiration, ""),
+    lastStockUpdate: optionalText(raw.lastStockUpdate),
+  });
 }
-
-/** The optional texts of a supplier, in stored order. */
-export const SUPPLIER_OPTIONAL_TEXTS = ["telephone", "email", "adresse", "nif", "stat", "notes"] as const;
 
 export function normalizeSupplier(value: unknown): Supplier {
   const raw = asRecord(value);
-  const supplier = {
+  // Older field names, read here only, each where its field is missing.
+  const nom = firstFilled(raw.nom, raw.name) || "Fournisseur";
+  const dateCreation = dateOr(raw.dateCreation, raw.date);
+
+  return recordOf<Supplier>({
     id: idOf(raw),
-    nom: firstFilled(raw.nom, raw.name) || "Fournisseur",
-  } as Supplier;
-  for (const key of SUPPLIER_OPTIONAL_TEXTS) setOptional(supplier, key, optionalTrimmed(raw[key]));
-  supplier.dateCreation = dateOr(raw.dateCreation, raw.date);
-  return supplier;
+    nom,
+    telephone: optionalTrimmed(raw.telephone),
+    email: optionalTrimmed(raw.email),
+    adresse: optionalTrimmed(raw.adresse),
+    nif: optionalTrimmed(raw.nif),
+    stat: optionalTrimmed(raw.stat),
+    notes: optionalTrimmed(raw.notes),
+    dateCreation,
+  });
 }
 
 export function normalizePurchaseOrderLine(value: unknown): PurchaseOrderLine {
   const raw = asRecord(value);
+  // Older field names, read here only, each where its field is missing: the
+  // four numbers in this order, then the type.
   const packages = Math.max(firstNumber(raw.nombreConditionnements, raw.conditionnements) ?? 0, 0);
   const perPackage = Math.max(firstNumber(raw.unitesParConditionnement, raw.unitesParStock) ?? 1, 1);
-  // A count below 0 would read as 0, which is missing: both are worked out from the packages.
   const storedUnits = firstNumber(raw.quantiteUnites, raw.quantite) ?? 0;
-  const units = storedUnits > 0 ? storedUnits : boundedOr(packages * perPackage, 0);
   const unitPrice = Math.max(firstNumber(raw.prixUnitaire, raw.prixAchat) ?? 0, 0);
+  const typeMedicament = optionalTrimmed(raw.typeMedicament, raw.categorie);
 
-  const line = { id: idOf(raw) } as PurchaseOrderLine;
-  setOptional(line, "medicationId", optionalText(raw.medicationId));
-  line.nom = trimmedOr(raw.nom, DEFAULT_MEDICATION_NAME);
-  setOptional(line, "typeMedicament", optionalTrimmed(raw.typeMedicament, raw.categorie));
-  setOptional(line, "traitementDe", optionalTrimmed(raw.traitementDe));
-  line.uniteStock = trimmedOr(raw.uniteStock, DEFAULT_ORDER_PACKAGE);
-  line.nombreConditionnements = packages;
-  line.unitesParConditionnement = perPackage;
-  line.uniteVente = trimmedOr(raw.uniteVente, DEFAULT_UNIT);
-  line.quantiteUnites = units;
-  line.prixUnitaire = unitPrice;
-  line.total = numberUnlessNull(raw.total, boundedOr(unitPrice * units, 0));
-  setOptional(line, "dateExpiration", optionalTrimmed(raw.dateExpiration));
-  return line;
+  // A count below 0 would read as 0, which is missing: both are worked out from the packages.
+  const units = storedUnits > 0 ? storedUnits : boundedOr(packages * perPackage, 0);
+  return recordOf<PurchaseOrderLine>({
+    id: idOf(raw),
+    medicationId: optionalText(raw.medicationId),
+    nom: trimmedOr(raw.nom, DEFAULT_MEDICATION_NAME),
+    typeMedicament,
+    traitementDe: optionalTrimmed(raw.traitementDe),
+    uniteStock: trimmedOr(raw.uniteStock, DEFAULT_ORDER_PACKAGE),
+    nombreConditionnements: packages,
+    unitesParConditionnement: perPackage,
+    uniteVente: trimmedOr(raw.uniteVente, DEFAULT_UNIT),
+    quantiteUnites: units,
+    prixUnitaire: unitPrice,
+    total: numberUnlessNull(raw.total, boundedOr(unitPrice * units, 0)),
+    dateExpiration: optionalTrimmed(raw.dateExpiration),
+  });
 }
 
-const KNOWN_ORDER_STATUSES: readonly string[] = ["Reçu", "Annulé", "Brouillon"];
+const KNOWN_ORDER_STATUSES: readonly string[] = ["Reçu", "Annulé", "Brouillon"] satisfies PurchaseOrderStatus[];
+const isKnownOrderStatus = (status: string): status is PurchaseOrderStatus => KNOWN_ORDER_STATUSES.includes(status);
 
 export function normalizePurchaseOrder(value: unknown, suppliers: readonly Supplier[]): PurchaseOrder {
   const raw = asRecord(value);
+  // Older field name, read here only.
+  const status = asText(firstPresent(raw.statut, raw.status));
+
   const fournisseurId = textOr(raw.fournisseurId, "");
   const supplierName = fournisseurId ? suppliers.find((supplier) => supplier.id === fournisseurId)?.nom : undefined;
-  const status = asText(firstPresent(raw.statut, raw.status));
-  const items = withOwnIds(listOf(raw.items).map(normalizePurchaseOrderLine));
-
-  const order = {
+  const items = withOwnIds(linesOf(raw.items).map(normalizePurchaseOrderLine));
+  return recordOf<PurchaseOrder>({
     id: idOf(raw),
     fournisseurId,
     fournisseurNom: firstText(raw.fournisseurNom, supplierName) || "Fournisseur non renseigné",
     date: dateOr(raw.date),
-  } as PurchaseOrder;
-  setOptional(order, "dateLivraisonPrevue", optionalTrimmed(raw.dateLivraisonPrevue));
-  order.statut = (KNOWN_ORDER_STATUSES.includes(status) ? status : "Commandé") as PurchaseOrderStatus;
-  order.items = items;
-  order.total = numberUnlessNull(raw.total, sumOf(items, (line) => line.total));
-  setOptional(order, "observations", optionalTrimmed(raw.observations));
-  return order;
+    dateLivraisonPrevue: optionalTrimmed(raw.dateLivraisonPrevue),
+    statut: isKnownOrderStatus(status) ? status : "Commandé",
+    items,
+    total: numberUnlessNull(raw.total, sumOf(items, (line) => line.total)),
+    observations: optionalTrimmed(raw.observations),
+  });
 }
 
 export function normalizeStockMovement(value: unknown): StockMovement {
   const raw = asRecord(value);
+  // Older field name, read here only.
+  const medicationNom = firstText(raw.medicationNom, raw.nom) || DEFAULT_MEDICATION_NAME;
+
   const type = asText(raw.type).toUpperCase();
-  const movement: StockMovement = {
+  return recordOf<StockMovement>({
     id: idOf(raw),
     medicationId: textOr(raw.medicationId, ""),
-    medicationNom: firstText(raw.medicationNom, raw.nom) || DEFAULT_MEDICATION_NAME,
+    medicationNom,
     date: dateOr(raw.date),
     type: type === "SORTIE" || type === "AJUSTEMENT" ? type : "ENTREE",
     quantite: Math.max(numberOr(raw.quantite, 0), 0),
     stockApres: Math.max(numberOr(raw.stockApres, 0), 0),
     source: textOr(raw.source, MOVEMENT_SOURCE.manualAdjustment),
-  };
-  setOptional(movement, "patientNom", optionalTrimmed(raw.patientNom));
-  setOptional(movement, "purchaseOrderId", optionalText(raw.purchaseOrderId));
-  setOptional(movement, "observation", optionalTrimmed(raw.observation));
-  return movement;
+    patientNom: optionalTrimmed(raw.patientNom),
+    purchaseOrderId: optionalText(raw.purchaseOrderId),
+    observation: optionalTrimmed(raw.observation),
+  });
 }
 
 function normalizeInvoiceItem(value: unknown): InvoiceItem {
   const raw = asRecord(value);
-  const item: InvoiceItem = {
-    medicationId: firstText(raw.medicationId, raw.id),
+  // Older field names, read here only, each where its field is missing.
+  const medicationId = firstText(raw.medicationId, raw.id);
+  const prixVente = firstNumber(raw.prixVente, raw.prix) ?? 0;
+  const uniteVente = optionalTrimmed(raw.uniteVente, raw.unite);
+
+  return recordOf<InvoiceItem>({
+    medicationId,
     nom: textOr(raw.nom, "Article"),
     quantite: numberOr(raw.quantite, 0),
-    prixVente: firstNumber(raw.prixVente, raw.prix) ?? 0,
+    prixVente,
     total: numberOr(raw.total, 0),
-  };
-  setOptional(item, "uniteVente", optionalTrimmed(raw.uniteVente, raw.unite));
-  return item;
+    uniteVente,
+  });
 }
+
+/**
+ * The settings as they were at the sale, as stored (no rule reads them),
+ * copied so that the caller owns them: what the sale copied is what their
+ * type says.
+ */
+const storedSnapshot = (value: JsonObject): ClinicSettings => structuredClone(value) as unknown as ClinicSettings;
 
 export function normalizeInvoice(value: unknown): Invoice {
   const raw = asRecord(value);
-  const items = listOf(raw.items).map(normalizeInvoiceItem);
-  const invoice = { id: idOf(raw) } as Invoice;
-  setOptional(invoice, "patientId", optionalText(raw.patientId));
-  setOptional(invoice, "patientNom", optionalText(raw.patientNom));
-  setOptional(invoice, "consultationId", optionalText(raw.consultationId));
-  invoice.date = dateOr(raw.date, raw.dateCreation);
-  invoice.montantConsultation = numberOr(raw.montantConsultation, 0);
-  invoice.montantMedicaments = numberOr(raw.montantMedicaments, sumOf(items, (item) => item.total));
-  invoice.total = firstNumber(raw.total, raw.montantDu) ?? 0;
-  invoice.statut = raw.statut === "Non Payé" ? "Non Payé" : "Payé";
-  invoice.items = items;
-  // The settings as they were at the sale; a copy so that the caller owns it.
-  if (isJsonObject(raw.cabinetSnapshot)) invoice.cabinetSnapshot = structuredClone(raw.cabinetSnapshot) as unknown as ClinicSettings;
-  setOptional(invoice, "paymentRecordId", optionalText(raw.paymentRecordId));
-  return invoice;
+  // Older field names, read here only, each where its field is missing.
+  const date = dateOr(raw.date, raw.dateCreation);
+  const total = firstNumber(raw.total, raw.montantDu) ?? 0;
+
+  const items = linesOf(raw.items).map(normalizeInvoiceItem);
+  return recordOf<Invoice>({
+    id: idOf(raw),
+    patientId: optionalText(raw.patientId),
+    patientNom: optionalText(raw.patientNom),
+    consultationId: optionalText(raw.consultationId),
+    date,
+    montantConsultation: numberOr(raw.montantConsultation, 0),
+    montantMedicaments: numberOr(raw.montantMedicaments, sumOf(items, (item) => item.total)),
+    total,
+    statut: raw.statut === "Non Payé" ? "Non Payé" : "Payé",
+    items,
+    cabinetSnapshot: isJsonObject(raw.cabinetSnapshot) ? storedSnapshot(raw.cabinetSnapshot) : undefined,
+    paymentRecordId: optionalText(raw.paymentRecordId),
+  });
 }
 
 export function normalizePaymentEntry(value: unknown): PaymentEntry {
   const raw = asRecord(value);
-  const entry: PaymentEntry = {
+  // Older field names, read here only, each where its field is missing.
+  const datePaiement = dateOr(raw.datePaiement, raw.date);
+  const referencePaiement = optionalTrimmed(raw.referencePaiement, raw.reference);
+
+  return recordOf<PaymentEntry>({
     id: idOf(raw),
-    datePaiement: dateOr(raw.datePaiement, raw.date),
+    datePaiement,
     montant: numberOr(raw.montant, 0),
     methodePaiement: raw.methodePaiement === "Mobile Money" ? "Mobile Money" : "Cash",
-  };
-  setOptional(entry, "referencePaiement", optionalTrimmed(raw.referencePaiement, raw.reference));
-  setOptional(entry, "note", optionalTrimmed(raw.note));
-  return entry;
+    referencePaiement,
+    note: optionalTrimmed(raw.note),
+  });
 }
 
 export function normalizePaymentRecord(value: unknown): PaymentRecord {
   const raw = asRecord(value);
+  // Older field names, read here only, each where its field is missing: the
+  // amount due, the amount paid of a record kept without its payments (and
+  // the day it was paid), the creation day and the planned days.
   const due = firstNumber(raw.montantDu, raw.total, raw.montant) ?? 0;
-  const legacyPaid = firstNumber(raw.montantPaye, raw.paye) ?? 0;
-  const entries = withOwnIds(listOf(raw.paiements).map(normalizePaymentEntry));
-  const paid = entries.length > 0 ? sumOf(entries, (entry) => entry.montant) : legacyPaid;
+  const olderPaid = firstNumber(raw.montantPaye, raw.paye) ?? 0;
+  const olderPaymentDay = firstText(raw.datePaiement, raw.dateCreation);
+  const dateCreation = dateOr(raw.dateCreation, raw.date);
+  const datesPrevues = normalizePlannedDates(firstPresent(raw.datesPrevues, raw.datesPaiement, raw.prochainPaiement));
 
-  const record = { id: idOf(raw) } as PaymentRecord;
-  setOptional(record, "consultationId", optionalText(raw.consultationId));
-  setOptional(record, "invoiceId", optionalText(raw.invoiceId));
-  record.patientNom = textOr(raw.patientNom, NO_PATIENT_NAME);
-  record.dateCreation = dateOr(raw.dateCreation, raw.date);
-  record.montantDu = due;
-  record.montantPaye = paid;
-  record.montantRestant = Math.max(due - paid, 0);
-  record.statut = textOr(raw.statut, paymentStatus(due, paid));
-  record.datesPrevues = normalizePlannedDates(firstPresent(raw.datesPrevues, raw.datesPaiement, raw.prochainPaiement));
-  if (entries.length > 0) record.paiements = entries;
-  else if (legacyPaid > 0) {
-    // An older record kept only the amount paid: make up its one payment.
-    record.paiements = [
-      {
-        id: newId(),
-        datePaiement: dateOr(raw.datePaiement, raw.dateCreation),
-        montant: legacyPaid,
-        methodePaiement: "Cash",
-      },
-    ];
-  } else record.paiements = [];
-  setOptional(record, "observations", optionalTrimmed(raw.observations));
-  setOptional(record, "origine", optionalText(raw.origine));
-  return record;
+  const entries = withOwnIds(linesOf(raw.paiements).map(normalizePaymentEntry));
+  const paid = entries.length > 0 ? sumOf(entries, (entry) => entry.montant) : olderPaid;
+  return recordOf<PaymentRecord>({
+    id: idOf(raw),
+    consultationId: optionalText(raw.consultationId),
+    invoiceId: optionalText(raw.invoiceId),
+    patientNom: textOr(raw.patientNom, NO_PATIENT_NAME),
+    dateCreation,
+    montantDu: due,
+    montantPaye: paid,
+    montantRestant: Math.max(due - paid, 0),
+    statut: textOr(raw.statut, paymentStatus(due, paid)),
+    datesPrevues,
+    paiements: entries.length > 0 || olderPaid <= 0 ? entries : [olderPayment(olderPaid, olderPaymentDay)],
+    observations: optionalTrimmed(raw.observations),
+    origine: optionalText(raw.origine),
+  });
 }
+
+/** The one payment of an older record that kept only the amount paid. */
+const olderPayment = (montant: number, day: string): PaymentEntry => ({
+  id: newId(),
+  datePaiement: day || todayIso(),
+  montant,
+  methodePaiement: "Cash",
+});
 
 /**
  * The 11 settings keys read from a stored value. Only a key the document

@@ -3,13 +3,13 @@ import type {
   Medication,
   Patient,
   PaymentEntry,
-  PaymentMethod,
   PaymentRecord,
   PaymentStatus,
   StockMovement,
 } from "./model";
+import { completedOnRead, recordOf, type PartlyWritten } from "./records";
 import { NO_PATIENT_NAME, PAYMENT_ORIGIN } from "./texts";
-import { asText, boundedOr, firstPresent, isMissing, numberOr, setOptional, textOr } from "./values";
+import { asText, boundedOr, firstPresent, isMissing, numberOr, textOr } from "./values";
 
 export const MOBILE_MONEY_REFERENCE_MESSAGE = "Veuillez saisir la référence du paiement Mobile Money.";
 
@@ -159,6 +159,9 @@ export interface PaymentRecordInput extends PaymentNow {
   origine?: string;
 }
 
+/** A payment as an operation writes it: its method as the caller gave it (or none), which the read makes "Cash" or "Mobile Money". */
+export type WrittenPaymentEntry = PartlyWritten<PaymentEntry, "methodePaiement">;
+
 /** A new payment record with its first payment; stores nothing. */
 export function buildPaymentRecord(input: PaymentRecordInput): PaymentRecord {
   const due = Math.max(numberOr(input.montantDu, 0), 0);
@@ -170,30 +173,32 @@ export function buildPaymentRecord(input: PaymentRecordInput): PaymentRecord {
   const today = todayIso();
   const paiements: PaymentEntry[] = [];
   if (paid > 0) {
-    const entry: PaymentEntry = {
+    const entry = recordOf<WrittenPaymentEntry>({
       id: newId(),
       datePaiement: textOr(firstPresent(input.datePaiement, input.dateCreation), today),
       montant: paid,
       // Kept as passed; the next read reduces it to "Cash" or "Mobile Money".
-      methodePaiement: method as PaymentMethod,
-    };
-    setOptional(entry, "referencePaiement", asText(input.referencePaiement).trim());
-    entry.note = "Paiement initial";
-    paiements.push(entry);
+      methodePaiement: method,
+      referencePaiement: asText(input.referencePaiement).trim() || undefined,
+      note: "Paiement initial",
+    });
+    paiements.push(completedOnRead<PaymentEntry, "methodePaiement">(entry));
   }
 
-  const record: PaymentRecord = { id: newId() } as PaymentRecord;
-  if (input.consultationId !== undefined) record.consultationId = input.consultationId;
-  if (input.invoiceId !== undefined) record.invoiceId = input.invoiceId;
-  record.patientNom = asText(input.patientNom).trim() || NO_PATIENT_NAME;
-  record.dateCreation = textOr(input.dateCreation, today);
-  record.montantDu = due;
-  record.montantPaye = paid;
-  record.montantRestant = remaining;
-  record.statut = paymentStatus(due, paid);
-  record.datesPrevues = normalizePlannedDates(input.datesPrevues);
-  record.paiements = paiements;
-  setOptional(record, "observations", asText(input.observations).trim());
-  record.origine = isMissing(input.origine) ? PAYMENT_ORIGIN.manual : asText(input.origine);
-  return record;
+  return recordOf<PaymentRecord>({
+    id: newId(),
+    // As passed, even empty; left out only when not passed.
+    consultationId: input.consultationId,
+    invoiceId: input.invoiceId,
+    patientNom: asText(input.patientNom).trim() || NO_PATIENT_NAME,
+    dateCreation: textOr(input.dateCreation, today),
+    montantDu: due,
+    montantPaye: paid,
+    montantRestant: remaining,
+    statut: paymentStatus(due, paid),
+    datesPrevues: normalizePlannedDates(input.datesPrevues),
+    paiements,
+    observations: asText(input.observations).trim() || undefined,
+    origine: isMissing(input.origine) ? PAYMENT_ORIGIN.manual : asText(input.origine),
+  });
 }

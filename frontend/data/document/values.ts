@@ -16,6 +16,7 @@
 //   isJsonObject      a plain object (not null, not a list)
 //   asRecord          the value when a plain object, else {}
 //   listOf            the value when a list, else []
+//   linesOf           a list, or the values of an object of records, else []  linesOf({ a: 1 }) → [1]
 //   asText            as text ("" for absent or null, 12 → "12"; "" for an object without one)
 //   textOr            as text, or the fallback when it has none          textOr(0, "x") → "x"
 //   textUnlessNull    as text, or the fallback when absent or null       textUnlessNull("", "x") → ""
@@ -104,6 +105,17 @@ export function listOf<T>(value: readonly T[] | null | undefined): T[];
 export function listOf(value: unknown): unknown[];
 export function listOf(value: unknown): unknown[] {
   return Array.isArray(value) ? value : [];
+}
+
+/**
+ * A record's lines (a consultation's handed-out medications, an order's or
+ * an invoice's lines, payments, a patient's files): the list, or the values
+ * of an object that holds them by key, in its key order, so that none is
+ * lost; anything else holds none.
+ */
+export function linesOf(value: unknown): unknown[] {
+  if (Array.isArray(value)) return value;
+  return isJsonObject(value) ? Object.values(value) : [];
 }
 
 export function asText(value: unknown): string {

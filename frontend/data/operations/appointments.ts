@@ -1,6 +1,7 @@
 // Planned visits: first appointments booked by hand, follow-ups planned by
 // consultations. A cancelled appointment leaves a cancellation record.
 import type { Appointment, AppointmentType, Consultation } from "../document/model";
+import { recordOf } from "../document/records";
 import { newId } from "../document/rules";
 import { asText, compareLocale, isMissing } from "../document/values";
 import { putFirst, readDatabase, readDatabaseWith } from "../store/database";
@@ -19,9 +20,9 @@ export interface AppointmentInput {
 /** What stays of a cancelled appointment in the consultation list, written as a read gives it back. */
 export function cancellationRecord(appointment: Appointment): Consultation {
   const kind = appointment.type === "suivi" ? "de suivi" : "premier";
-  return {
+  return recordOf<Consultation>({
     id: newId(),
-    ...(appointment.patientId !== undefined ? { patientId: appointment.patientId } : {}),
+    patientId: appointment.patientId,
     patientNom: appointment.patientNom,
     appointmentId: appointment.id,
     date: appointment.date,
@@ -33,10 +34,24 @@ export function cancellationRecord(appointment: Appointment): Consultation {
     ordonnance: "",
     montant: 0,
     observations: `Rendez-vous ${kind} annulé à ${appointment.heure}.`,
+    // A cancelled visit has none of the details of a visit.
+    dateNaissance: undefined,
+    priseEnChargePar: undefined,
+    prochainRendezVousDate: undefined,
+    prochainRendezVousHeure: undefined,
+    poids: undefined,
+    tailleCm: undefined,
+    imcManuel: undefined,
+    spo2: undefined,
+    fc: undefined,
+    tensionArterielleDroite: undefined,
+    tensionArterielleGauche: undefined,
+    parametreLibre: undefined,
+    tdr: undefined,
     statut: "Annuler",
     imcAuto: 0,
     medicamentsDonnes: [],
-  } as Consultation;
+  });
 }
 
 export const appointmentOperations = {
@@ -57,14 +72,14 @@ export const appointmentOperations = {
 
   /** Checks nothing: the appointments screen validates the name, date and time. */
   async addAppointment(input: AppointmentInput): Promise<Appointment> {
-    const appointment: Appointment = {
+    const appointment = recordOf<Appointment>({
       id: newId(),
-      ...(isMissing(input.patientId) ? {} : { patientId: input.patientId }),
+      patientId: isMissing(input.patientId) ? undefined : input.patientId,
       patientNom: asText(input.patientNom).trim(),
       date: input.date,
       heure: input.heure,
       type: input.type || "premier",
-    };
+    });
     return mutate((db) => {
       db.appointments = [...db.appointments, appointment];
       return appointment;

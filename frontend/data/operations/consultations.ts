@@ -5,6 +5,7 @@ import type { Appointment, ClinicDatabase, Consultation, GivenMedication } from 
 import { ageFromBirthDate, buildPaymentRecord, computeBmi, newId, normalizeIdentity, patientNameById, todayIso } from "../document/rules";
 import { DEFAULT_TIME, insufficientStockMessage, MOVEMENT_SOURCE, NO_PATIENT_NAME, PAYMENT_ORIGIN } from "../document/texts";
 import { sexeOf } from "../document/normalizers";
+import { completedOnRead, overStoredKeys, recordOf, type PartlyWritten } from "../document/records";
 import { asRecord, asText, hasValue, isMissing, listOf, numberOr } from "../document/values";
 import { putFirst, readDatabaseWith, readFirstRecords } from "../store/database";
 import { findOrCreatePatient, resolveGivenMedication, type ConsultationInput } from "./domain";
@@ -34,10 +35,34 @@ function measure(value: unknown): number | undefined {
   return number === 0 ? undefined : number;
 }
 
-function setOrDrop(record: Record<string, unknown>, key: string, value: unknown): void {
-  if (value === undefined) delete record[key];
-  else record[key] = value;
-}
+/**
+ * The fields of a visit that the consultation form sends and the operation
+ * writes as sent (or not at all): the read rule completes them. `imcAuto` is
+ * the operation's, but left out beside an index typed by hand.
+ */
+type FormField =
+  | "appointmentId"
+  | "date"
+  | "priseEnChargePar"
+  | "telephone"
+  | "adresse"
+  | "traitements"
+  | "ordonnance"
+  | "montant"
+  | "observations"
+  | "spo2"
+  | "fc"
+  | "tensionArterielleDroite"
+  | "tensionArterielleGauche"
+  | "parametreLibre"
+  | "tdr"
+  | "imcAuto";
+
+/** A consultation as `addConsultation` writes it. */
+type WrittenConsultation = PartlyWritten<Consultation, FormField>;
+
+/** The operation's own fields, written over the input's keys of the same names. */
+type OwnFields = Omit<Consultation, FormField> & Partial<Pick<Consultation, "imcAuto">>;
 
 function consultationRecord(
   db: ClinicDatabase,
@@ -45,31 +70,30 @@ function consultationRecord(
   patientId: string | undefined,
   lines: GivenMedication[],
   nextVisit: { date: string; heure: string } | undefined,
-): Consultation {
+): WrittenConsultation {
   const givenId = isMissing(input.patientId) ? undefined : asText(input.patientId);
-  const dateNaissance = asText(input.dateNaissance).trim();
+  const dateNaissance = asText(input.dateNaissance).trim() || undefined;
   const poids = measure(input.poids);
   const tailleCm = measure(input.tailleCm);
   const imcManuel = measure(input.imcManuel);
 
-  // Every key of the input as given, then the operation's own keys over them.
-  const record: Record<string, unknown> = { ...input };
-  record.id = newId();
-  setOrDrop(record, "patientId", patientId);
-  record.patientNom =
-    asText(input.patientNom).trim() || patientNameById(givenId, db.patients) || NO_PATIENT_NAME;
-  setOrDrop(record, "dateNaissance", dateNaissance || undefined);
-  record.age = dateNaissance ? ageFromBirthDate(dateNaissance) : numberOr(input.age, 0);
-  record.sexe = sexeOf(input.sexe);
-  setOrDrop(record, "poids", poids);
-  setOrDrop(record, "tailleCm", tailleCm);
-  setOrDrop(record, "imcAuto", imcManuel === undefined ? computeBmi(poids, tailleCm) : undefined);
-  setOrDrop(record, "imcManuel", imcManuel);
-  record.medicamentsDonnes = lines;
-  setOrDrop(record, "prochainRendezVousDate", nextVisit?.date);
-  setOrDrop(record, "prochainRendezVousHeure", nextVisit?.heure);
-  record.statut = "Consulté";
-  return record as unknown as Consultation;
+  // Every key of the input as given, in its place, the operation's own fields set over them.
+  return overStoredKeys<OwnFields>(input, {
+    id: newId(),
+    patientId,
+    patientNom: asText(input.patientNom).trim() || patientNameById(givenId, db.patients) || NO_PATIENT_NAME,
+    dateNaissance,
+    age: dateNaissance ? ageFromBirthDate(dateNaissance) : numberOr(input.age, 0),
+    sexe: sexeOf(input.sexe),
+    poids,
+    tailleCm,
+    imcAuto: imcManuel === undefined ? computeBmi(poids, tailleCm) : undefined,
+    imcManuel,
+    medicamentsDonnes: lines,
+    prochainRendezVousDate: nextVisit?.date,
+    prochainRendezVousHeure: nextVisit?.heure,
+    statut: "Consulté",
+  });
 }
 
 export const consultationOperations = {
@@ -145,14 +169,16 @@ export const consultationOperations = {
         }
       });
 
-      putFirst(db, "consultations", [record]);
+      const consultation = completedOnRead<Consultation, FormField>(record);
+      putFirst(db, "consultations", [consultation]);
 
-      if (numberOr(record.montant, 0) > 0) {
+      const montant = numberOr(record.montant, 0);
+      if (montant > 0) {
         const paymentRecord = buildPaymentRecord({
           consultationId: record.id,
           patientNom: record.patientNom,
           dateCreation: today,
-          montantDu: record.montant,
+          montantDu: montant,
           montantPaye: 0,
           datesPrevues: [],
           observations: "Montant issu de la consultation",
@@ -162,17 +188,17 @@ export const consultationOperations = {
       }
 
       if (nextVisit) {
-        const followUp: Appointment = {
+        const followUp = recordOf<Appointment>({
           id: newId(),
-          ...(record.patientId !== undefined ? { patientId: record.patientId } : {}),
+          patientId: record.patientId,
           patientNom: record.patientNom,
           date: nextVisit.date,
           heure: nextVisit.heure,
           type: "suivi",
-        };
+        });
         db.appointments = [...db.appointments, followUp];
       }
-      return record;
+      return consultation;
     });
   },
 };

@@ -4,7 +4,8 @@ import type { ClinicDatabase, Consultation, GivenMedication, Patient } from "../
 import { ageFromBirthDate, newId, normalizeIdentity, todayIso, type NewStockMovement } from "../document/rules";
 import { sexeOf } from "../document/normalizers";
 import { DEFAULT_MEDICATION_NAME, DEFAULT_UNIT } from "../document/texts";
-import { asText, firstPresent, hasValue, isMissing, numberOr, setOptional, textOr } from "../document/values";
+import { recordOf } from "../document/records";
+import { asText, firstPresent, hasValue, isMissing, numberOr, textOr } from "../document/values";
 import { putFirst } from "../store/database";
 import { replaced } from "./mutate";
 
@@ -33,41 +34,51 @@ function ageOf(input: ConsultationInput, fallback: number): number {
 }
 
 /** The patient's own value unless the consultation brings a new one. */
-function refreshed<T>(given: unknown, own: T): T {
-  return hasValue(given) ? (given as T) : own;
+function refreshed<T>(given: T | undefined, own: T): T {
+  return given !== undefined && hasValue(given) ? given : own;
 }
 
+/** A text of the consultation, when it brings one; else left out. */
+const givenText = (value: unknown): string | undefined => (hasValue(value) ? asText(value) : undefined);
+
 function refreshPatient(patient: Patient, input: ConsultationInput): Patient {
-  const next = { id: patient.id, nom: patient.nom, prenom: patient.prenom, age: ageOf(input, patient.age || 0) } as Patient;
-  const dateNaissance = refreshed(input.dateNaissance, patient.dateNaissance);
-  if (dateNaissance !== undefined) next.dateNaissance = dateNaissance;
-  const priseEnChargePar = refreshed(input.priseEnChargePar, patient.priseEnChargePar);
-  if (priseEnChargePar !== undefined) next.priseEnChargePar = priseEnChargePar;
-  next.sexe = hasValue(input.sexe) ? sexeOf(input.sexe) : patient.sexe;
-  next.telephone = refreshed(input.telephone, patient.telephone);
-  next.adresse = refreshed(input.adresse, patient.adresse);
-  next.antecedents = refreshed(input.observations, patient.antecedents);
-  if (patient.accompagnant !== undefined) next.accompagnant = patient.accompagnant;
-  const maladie = refreshed(input.traitements, patient.maladie);
-  if (maladie !== undefined) next.maladie = maladie;
-  next.preuves = patient.preuves;
-  next.dateInscription = patient.dateInscription;
-  return next;
+  return recordOf<Patient>({
+    id: patient.id,
+    nom: patient.nom,
+    prenom: patient.prenom,
+    age: ageOf(input, patient.age || 0),
+    dateNaissance: refreshed(input.dateNaissance, patient.dateNaissance),
+    priseEnChargePar: refreshed(input.priseEnChargePar, patient.priseEnChargePar),
+    sexe: hasValue(input.sexe) ? sexeOf(input.sexe) : patient.sexe,
+    telephone: refreshed(input.telephone, patient.telephone),
+    adresse: refreshed(input.adresse, patient.adresse),
+    antecedents: refreshed(input.observations, patient.antecedents),
+    accompagnant: patient.accompagnant,
+    maladie: refreshed(input.traitements, patient.maladie),
+    preuves: patient.preuves,
+    dateInscription: patient.dateInscription,
+  });
 }
 
 function newPatient(input: ConsultationInput): Patient {
   const { nom, prenom } = splitPatientName(asText(input.patientNom));
-  const patient: Patient = { id: newId(), nom, prenom, age: ageOf(input, 0) } as Patient;
-  if (hasValue(input.dateNaissance)) patient.dateNaissance = asText(input.dateNaissance).trim();
-  if (hasValue(input.priseEnChargePar)) patient.priseEnChargePar = asText(input.priseEnChargePar).trim();
-  patient.sexe = sexeOf(input.sexe);
-  patient.telephone = hasValue(input.telephone) ? asText(input.telephone) : "";
-  patient.adresse = hasValue(input.adresse) ? asText(input.adresse) : "";
-  patient.antecedents = hasValue(input.observations) ? asText(input.observations) : "";
-  patient.maladie = hasValue(input.traitements) ? asText(input.traitements) : "";
-  patient.preuves = [];
-  patient.dateInscription = todayIso();
-  return patient;
+  return recordOf<Patient>({
+    id: newId(),
+    nom,
+    prenom,
+    age: ageOf(input, 0),
+    dateNaissance: givenText(input.dateNaissance)?.trim(),
+    priseEnChargePar: givenText(input.priseEnChargePar)?.trim(),
+    sexe: sexeOf(input.sexe),
+    telephone: givenText(input.telephone) ?? "",
+    adresse: givenText(input.adresse) ?? "",
+    antecedents: givenText(input.observations) ?? "",
+    accompagnant: undefined,
+    // Written even when empty: the read leaves it out.
+    maladie: givenText(input.traitements) ?? "",
+    preuves: [],
+    dateInscription: todayIso(),
+  });
 }
 
 // The normalised "nom prenom" and `nom` of each read patient, worked out once: a read record never changes.
@@ -108,16 +119,15 @@ export function findOrCreatePatient(db: ClinicDatabase, input: ConsultationInput
 export function resolveGivenMedication(db: ClinicDatabase, line: GivenMedicationInput): GivenMedication {
   const medicationId = textOr(line.medicationId, "");
   const medication = db.medications.find((candidate) => candidate.id === medicationId);
-  const resolved: GivenMedication = {
+  return recordOf<GivenMedication>({
     id: isMissing(line.id) ? newId() : asText(line.id),
     medicationId,
     nom: asText(firstPresent(line.nom, medication?.nom) ?? DEFAULT_MEDICATION_NAME),
     quantite: Math.max(numberOr(line.quantite, 0), 0),
     uniteVente: asText(firstPresent(line.uniteVente, medication?.uniteVente) ?? DEFAULT_UNIT),
-  };
-  setOptional(resolved, "posologie", asText(line.posologie).trim());
-  setOptional(resolved, "observation", asText(line.observation).trim());
-  return resolved;
+    posologie: asText(line.posologie).trim() || undefined,
+    observation: asText(line.observation).trim() || undefined,
+  });
 }
 
 /** Puts the movement first in the log, under a new id unless it brings its own. */

@@ -98,6 +98,13 @@ describe("addPatientFile", () => {
     expect(stored().patients[1].preuves).toEqual([]);
   });
 
+  test("keeps the files of a patient stored by key, the new one after them", async () => {
+    const first = { ...FILE, id: "f1" };
+    seed({ patients: [{ ...patient("p1", "Rakoto", "Zo"), preuves: { f1: first } }] });
+    await ClinicApi.addPatientFile("p1", FILE);
+    expect(stored().patients[0].preuves).toEqual([first, FILE]);
+  });
+
   test("refuses an unknown patient and writes nothing", async () => {
     seed({ patients: [patient("p1", "Rakoto", "Zo")] });
     await expectRefusedWithoutWrite(() => ClinicApi.addPatientFile("zz", FILE), "Patient introuvable");

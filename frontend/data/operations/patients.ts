@@ -1,6 +1,7 @@
 // The patient registry. Patients are registered by consultations; these
 // operations list them, import their documents and remove them.
 import type { Patient, PatientFile } from "../document/model";
+import { completedOnRead, overStoredKeys, type PartlyWritten } from "../document/records";
 import { ageFromBirthDate, newId, todayIso } from "../document/rules";
 import { asText, compareLocale, isMissing, listOf, numberOr } from "../document/values";
 import { readDatabaseWith } from "../store/database";
@@ -9,6 +10,9 @@ import { findOrRefuse, mutate, replaced } from "./mutate";
 export const PATIENT_NOT_FOUND = "Patient introuvable";
 
 export type PatientInput = Partial<Omit<Patient, "id">> & Record<string, unknown>;
+
+/** The fields `addPatient` stores as given (or not at all): the read rule completes them. */
+type GivenField = "nom" | "prenom" | "priseEnChargePar" | "sexe" | "telephone" | "adresse" | "antecedents" | "accompagnant" | "maladie";
 
 const label = (patient: Patient) => `${patient.nom} ${patient.prenom}`;
 
@@ -24,14 +28,21 @@ export const patientOperations = {
 
   async addPatient(input: PatientInput): Promise<Patient> {
     return mutate((db) => {
-      const { id: _ignored, ...fields } = input;
-      const record = { id: newId(), ...fields } as Patient;
-      const dateNaissance = asText(input.dateNaissance).trim();
-      if (dateNaissance) record.dateNaissance = dateNaissance;
-      else delete record.dateNaissance;
-      record.age = dateNaissance ? ageFromBirthDate(dateNaissance) : numberOr(input.age, 0);
-      record.dateInscription = todayIso();
-      record.preuves = listOf(input.preuves);
+      const { id: _replaced, ...given } = input;
+      const id = newId();
+      const dateNaissance = asText(input.dateNaissance).trim() || undefined;
+      // The new id first, then every given key in its place, the operation's own fields set over them.
+      const written: PartlyWritten<Patient, GivenField> = overStoredKeys<Omit<Patient, GivenField>>(
+        { id, ...given },
+        {
+          id,
+          dateNaissance,
+          age: dateNaissance ? ageFromBirthDate(dateNaissance) : numberOr(input.age, 0),
+          dateInscription: todayIso(),
+          preuves: listOf(input.preuves),
+        },
+      );
+      const record = completedOnRead<Patient, GivenField>(written);
       db.patients = [...db.patients, record];
       return record;
     });

@@ -1,6 +1,7 @@
 // Invoices of counter sales, payment records and what is still owed. A counter
 // sale takes medications from the stock without logging a movement.
-import type { ClinicSettings, Invoice, InvoiceItem, PaymentEntry, PaymentMethod, PaymentRecord } from "../document/model";
+import type { ClinicSettings, Invoice, InvoiceItem, PaymentEntry, PaymentRecord } from "../document/model";
+import { completedOnRead, recordOf } from "../document/records";
 import {
   buildPaymentRecord,
   checkMobileMoneyReference,
@@ -11,9 +12,10 @@ import {
   type PaymentNow,
   type PaymentRecordInput,
   type PlannedDatesInput,
+  type WrittenPaymentEntry,
 } from "../document/rules";
 import { PAYMENT_ORIGIN } from "../document/texts";
-import { asText, compareText, isMissing, listOf, numberOr, setOptional } from "../document/values";
+import { asText, compareText, isMissing, listOf, numberOr } from "../document/values";
 import { putFirst, readDatabase } from "../store/database";
 import { findOrRefuse, mutate, replaced } from "./mutate";
 
@@ -74,31 +76,36 @@ export const paymentOperations = {
       if (paid > total) throw new Error("Le montant payé ne peut pas dépasser le total.");
       checkMobileMoneyReference(input.methodePaiement, paid, input.referencePaiement);
 
-      const invoice = { id: newId() } as Invoice;
-      if (!isMissing(input.patientId)) invoice.patientId = input.patientId;
-      invoice.patientNom = asText(input.patientNom).trim() || "Client comptoir";
-      invoice.date = isMissing(input.date) ? todayIso() : asText(input.date);
-      invoice.montantConsultation = 0;
-      invoice.montantMedicaments = total;
-      invoice.total = total;
-      invoice.statut = paid >= total ? "Payé" : "Non Payé";
-      invoice.items = items;
-      invoice.cabinetSnapshot = { ...db.settings };
-
+      const invoiceId = newId();
+      const patientNom = asText(input.patientNom).trim() || "Client comptoir";
+      const date = isMissing(input.date) ? todayIso() : asText(input.date);
       const paymentRecord = buildPaymentRecord({
-        invoiceId: invoice.id,
-        patientNom: invoice.patientNom,
-        dateCreation: invoice.date,
+        invoiceId,
+        patientNom,
+        dateCreation: date,
         montantDu: total,
         montantPaye: paid,
         methodePaiement: input.methodePaiement,
         referencePaiement: input.referencePaiement,
-        datePaiement: isMissing(input.datePaiement) ? invoice.date : input.datePaiement,
+        datePaiement: isMissing(input.datePaiement) ? date : input.datePaiement,
         datesPrevues: input.datesPrevues,
         observations: asText(input.observations).trim() || "Vente flash médicaments",
         origine: PAYMENT_ORIGIN.flashSale,
       });
-      invoice.paymentRecordId = paymentRecord.id;
+      const invoice = recordOf<Invoice>({
+        id: invoiceId,
+        patientId: isMissing(input.patientId) ? undefined : input.patientId,
+        patientNom,
+        consultationId: undefined,
+        date,
+        montantConsultation: 0,
+        montantMedicaments: total,
+        total,
+        statut: paid >= total ? "Payé" : "Non Payé",
+        items,
+        cabinetSnapshot: { ...db.settings },
+        paymentRecordId: paymentRecord.id,
+      });
 
       // Item after item, each from the stock as the items before it left it; no movement is logged.
       for (const item of items) {
@@ -146,17 +153,17 @@ export const paymentOperations = {
       checkMobileMoneyReference(payment.methodePaiement, amount, payment.referencePaiement);
 
       // Written in this key order; the next read puts the date before the amount.
-      const entry = {
+      const entry = recordOf<WrittenPaymentEntry>({
         id: newId(),
         montant: amount,
         datePaiement: isMissing(payment.datePaiement) ? todayIso() : asText(payment.datePaiement),
-      } as PaymentEntry;
-      // Left out when not given: the read takes an entry without a method as "Cash".
-      if (!isMissing(payment.methodePaiement)) entry.methodePaiement = payment.methodePaiement as PaymentMethod;
-      setOptional(entry, "referencePaiement", asText(payment.referencePaiement).trim());
-      setOptional(entry, "note", asText(payment.note).trim());
+        // Left out when not given: the read takes an entry without a method as "Cash".
+        methodePaiement: isMissing(payment.methodePaiement) ? undefined : payment.methodePaiement,
+        referencePaiement: asText(payment.referencePaiement).trim() || undefined,
+        note: asText(payment.note).trim() || undefined,
+      });
 
-      const paiements = [...record.paiements, entry];
+      const paiements = [...record.paiements, completedOnRead<PaymentEntry, "methodePaiement">(entry)];
       const montantPaye = paiements.reduce((sum, paid) => sum + paid.montant, 0);
       const updated: PaymentRecord = {
         ...record,

@@ -2,10 +2,11 @@
 // operations change the stock: it adds each line's units and updates or
 // creates the medication the line names.
 import type { PurchaseOrder, PurchaseOrderLine, PurchaseOrderStatus, Supplier } from "../document/model";
-import { normalizePurchaseOrderLine, SUPPLIER_OPTIONAL_TEXTS } from "../document/normalizers";
+import { normalizePurchaseOrderLine } from "../document/normalizers";
+import { completedOnRead, recordOf, type PartlyWritten } from "../document/records";
 import { newId, todayIso } from "../document/rules";
 import { MOVEMENT_SOURCE } from "../document/texts";
-import { asRecord, asText, compareLocale, isMissing, listOf, setOptional } from "../document/values";
+import { asRecord, asText, compareLocale, isMissing, listOf } from "../document/values";
 import { putFirst, readDatabaseWith } from "../store/database";
 import { changeStock } from "./stockChanges";
 import { findOrRefuse, mutate, replaced, unchanged } from "./mutate";
@@ -25,13 +26,26 @@ export interface PurchaseOrderInput {
   items?: Partial<PurchaseOrderLine>[];
 }
 
+/** A given text, trimmed; empty, left out. */
+const trimmedText = (value: unknown): string | undefined => asText(value).trim() || undefined;
+
 /** The supplier with its optional texts trimmed, empty ones left out, in stored key order. */
 function supplierRecord(id: string, nom: string, fields: SupplierInput, dateCreation: string): Supplier {
-  const supplier = { id, nom } as Supplier;
-  for (const key of SUPPLIER_OPTIONAL_TEXTS) setOptional(supplier, key, asText(fields[key]).trim());
-  supplier.dateCreation = dateCreation;
-  return supplier;
+  return recordOf<Supplier>({
+    id,
+    nom,
+    telephone: trimmedText(fields.telephone),
+    email: trimmedText(fields.email),
+    adresse: trimmedText(fields.adresse),
+    nif: trimmedText(fields.nif),
+    stat: trimmedText(fields.stat),
+    notes: trimmedText(fields.notes),
+    dateCreation,
+  });
 }
+
+/** An order as an operation writes it: its status as given, which the read makes one of the four. */
+type WrittenOrder = PartlyWritten<PurchaseOrder, "statut">;
 
 export const purchasingOperations = {
   async getSuppliers(): Promise<Supplier[]> {
@@ -91,18 +105,19 @@ export const purchasingOperations = {
         .filter((line) => line.quantiteUnites > 0);
       if (items.length === 0) throw new Error("Veuillez ajouter au moins un médicament dans le bon de commande.");
 
-      const order = {
-        id: newId(),
-        fournisseurId: supplier.id,
-        fournisseurNom: supplier.nom,
-        date: isMissing(input.date) ? todayIso() : asText(input.date),
-      } as PurchaseOrder;
-      setOptional(order, "dateLivraisonPrevue", asText(input.dateLivraisonPrevue).trim());
-      order.statut = (isMissing(input.statut) ? "Commandé" : asText(input.statut)) as PurchaseOrderStatus;
-      order.items = items;
-      order.total = items.reduce((sum, line) => sum + line.total, 0);
-      setOptional(order, "observations", asText(input.observations).trim());
-
+      const order = completedOnRead<PurchaseOrder, "statut">(
+        recordOf<WrittenOrder>({
+          id: newId(),
+          fournisseurId: supplier.id,
+          fournisseurNom: supplier.nom,
+          date: isMissing(input.date) ? todayIso() : asText(input.date),
+          dateLivraisonPrevue: trimmedText(input.dateLivraisonPrevue),
+          statut: isMissing(input.statut) ? "Commandé" : asText(input.statut),
+          items,
+          total: items.reduce((sum, line) => sum + line.total, 0),
+          observations: trimmedText(input.observations),
+        }),
+      );
       putFirst(db, "purchaseOrders", [order]);
       return order;
     });
@@ -115,7 +130,7 @@ export const purchasingOperations = {
       if (order.statut === "Reçu" && statut !== "Reçu") {
         throw new Error("Un bon déjà reçu ne peut plus être remis en attente, car le stock a déjà été mis à jour.");
       }
-      const updated = { ...order, statut: statut as PurchaseOrderStatus };
+      const updated = completedOnRead<PurchaseOrder, "statut">({ ...order, statut });
       db.purchaseOrders = replaced(db.purchaseOrders, order, updated);
       return updated;
     });

@@ -1,8 +1,7 @@
 // Settings, backup and restore operations of ClinicApi.
-import { defaultSettings } from "../document/defaults";
 import type { ClinicDatabase, ClinicSettings } from "../document/model";
+import { completedOnRead, recordOf, type PartlyWritten } from "../document/records";
 import { todayIso } from "../document/rules";
-import { isMissing } from "../document/values";
 import { hasHostBridge, invokeHost } from "../store/bridge";
 import { readDatabase, readSettings } from "../store/database";
 import { startDownload } from "../store/download";
@@ -18,21 +17,30 @@ async function getSettings(): Promise<ClinicSettings> {
   return readSettings();
 }
 
-const SETTINGS_KEYS = Object.keys(defaultSettings) as (keyof ClinicSettings)[];
-// The other keys are stored only when given; these are always stored.
-const FILLED_WHEN_MISSING: ReadonlySet<keyof ClinicSettings> = new Set(["autorisationNumero", "autorisationDate", "logo"]);
+/** The settings stored only when given: for one not stored, the read gives the sample practice's. */
+type GivenOnly = Exclude<keyof ClinicSettings, "autorisationNumero" | "autorisationDate" | "logo">;
 
 /** Stores the settings as given (no check, no defaults): the next read fills in what is missing. */
 async function saveSettings(values: Partial<ClinicSettings>): Promise<ClinicSettings> {
   await ensureInitialized();
-  const settings: Partial<ClinicSettings> = {};
-  for (const key of SETTINGS_KEYS) {
-    if (FILLED_WHEN_MISSING.has(key)) settings[key] = isMissing(values[key]) ? "" : values[key];
-    else if (values[key] !== undefined) settings[key] = values[key];
-  }
+  // Always stored: a missing one as the empty text.
+  const filled = (value: string | undefined): string => value || "";
+  const written = recordOf<PartlyWritten<ClinicSettings, GivenOnly>>({
+    cabinetNom: values.cabinetNom,
+    responsable: values.responsable,
+    telephone: values.telephone,
+    adresse: values.adresse,
+    email: values.email,
+    nif: values.nif,
+    stat: values.stat,
+    autorisationNumero: filled(values.autorisationNumero),
+    autorisationDate: filled(values.autorisationDate),
+    specialites: values.specialites,
+    logo: filled(values.logo),
+  });
   return mutate((db) => {
-    db.settings = settings as ClinicSettings;
-    return { ...settings } as ClinicSettings;
+    db.settings = completedOnRead<ClinicSettings, GivenOnly>(written);
+    return completedOnRead<ClinicSettings, GivenOnly>({ ...written });
   });
 }
 

@@ -1,6 +1,7 @@
 // The medication stock and its movement log. These operations only ever add
 // to a stock; consultations and counter sales take from it.
 import type { Medication, StockMovement } from "../document/model";
+import { recordOf } from "../document/records";
 import { newId, stockMovement, todayIso } from "../document/rules";
 import { DEFAULT_CATEGORY, DEFAULT_UNIT, MOVEMENT_SOURCE } from "../document/texts";
 import { asText, compareLocale, firstFilled, numberOr } from "../document/values";
@@ -27,14 +28,12 @@ export interface MedicationInput {
 }
 
 function newMedication(input: MedicationInput): Medication {
-  const typeMedicament = firstFilled(input.typeMedicament, input.categorie);
-  const traitementDe = firstFilled(input.traitementDe);
-  return {
+  return recordOf<Medication>({
     id: newId(),
     nom: asText(input.nom).trim(),
     categorie: firstFilled(input.typeMedicament, input.categorie, DEFAULT_CATEGORY),
-    ...(typeMedicament ? { typeMedicament } : {}),
-    ...(traitementDe ? { traitementDe } : {}),
+    typeMedicament: firstFilled(input.typeMedicament, input.categorie) || undefined,
+    traitementDe: firstFilled(input.traitementDe) || undefined,
     stock: Math.max(numberOr(input.stock, 0), 0),
     uniteStock: firstFilled(input.uniteStock, DEFAULT_UNIT),
     uniteVente: firstFilled(input.uniteVente, DEFAULT_UNIT),
@@ -43,7 +42,7 @@ function newMedication(input: MedicationInput): Medication {
     prixVente: Math.max(numberOr(input.prixVente, 0), 0),
     dateExpiration: asText(input.dateExpiration),
     lastStockUpdate: todayIso(),
-  };
+  });
 }
 
 export const stockOperations = {

@@ -7,6 +7,7 @@
 import type { ClinicDatabase, Medication, PurchaseOrderLine } from "../document/model";
 import { newId, normalizeIdentity, stockMovement, todayIso, type MovementOf, type NewStockMovement } from "../document/rules";
 import { DEFAULT_CATEGORY, DEFAULT_MEDICATION_NAME, DEFAULT_ORDER_PACKAGE, DEFAULT_UNIT } from "../document/texts";
+import { recordOf } from "../document/records";
 import { asText } from "../document/values";
 import { putFirst } from "../store/database";
 
@@ -49,40 +50,43 @@ export class StockChanges {
   receive(line: PurchaseOrderLine): Medication {
     const found = this.find(line);
     if (found) {
-      const typeMedicament = line.typeMedicament || found.typeMedicament;
-      const traitementDe = line.traitementDe || found.traitementDe;
       // Rebuilt rather than patched, so the keys keep their stored order.
-      return this.replace(found, {
-        id: found.id,
-        nom: found.nom,
-        categorie: line.typeMedicament || found.categorie || DEFAULT_CATEGORY,
-        ...(typeMedicament ? { typeMedicament } : {}),
-        ...(traitementDe ? { traitementDe } : {}),
-        stock: found.stock,
-        uniteStock: line.uniteStock || found.uniteStock || DEFAULT_ORDER_PACKAGE,
-        uniteVente: line.uniteVente || found.uniteVente || DEFAULT_UNIT,
-        unitesParConditionnement: Math.max(line.unitesParConditionnement || found.unitesParConditionnement || 1, 1),
-        prixAchat: line.prixUnitaire || found.prixAchat || 0,
-        prixVente: found.prixVente,
-        dateExpiration: line.dateExpiration || found.dateExpiration || "",
-        ...(found.lastStockUpdate !== undefined ? { lastStockUpdate: found.lastStockUpdate } : {}),
-      });
+      return this.replace(
+        found,
+        recordOf<Medication>({
+          id: found.id,
+          nom: found.nom,
+          categorie: line.typeMedicament || found.categorie || DEFAULT_CATEGORY,
+          typeMedicament: line.typeMedicament || found.typeMedicament || undefined,
+          traitementDe: line.traitementDe || found.traitementDe || undefined,
+          stock: found.stock,
+          uniteStock: line.uniteStock || found.uniteStock || DEFAULT_ORDER_PACKAGE,
+          uniteVente: line.uniteVente || found.uniteVente || DEFAULT_UNIT,
+          unitesParConditionnement: Math.max(line.unitesParConditionnement || found.unitesParConditionnement || 1, 1),
+          prixAchat: line.prixUnitaire || found.prixAchat || 0,
+          prixVente: found.prixVente,
+          dateExpiration: line.dateExpiration || found.dateExpiration || "",
+          lastStockUpdate: found.lastStockUpdate,
+        }),
+      );
     }
-    return this.create({
-      id: newId(),
-      nom: line.nom.trim() || DEFAULT_MEDICATION_NAME,
-      categorie: line.typeMedicament || DEFAULT_CATEGORY,
-      ...(line.typeMedicament ? { typeMedicament: line.typeMedicament } : {}),
-      ...(line.traitementDe ? { traitementDe: line.traitementDe } : {}),
-      stock: 0,
-      uniteStock: line.uniteStock || DEFAULT_ORDER_PACKAGE,
-      uniteVente: line.uniteVente || DEFAULT_UNIT,
-      unitesParConditionnement: Math.max(line.unitesParConditionnement || 1, 1),
-      prixAchat: line.prixUnitaire,
-      prixVente: 0,
-      dateExpiration: line.dateExpiration || "",
-      lastStockUpdate: todayIso(),
-    });
+    return this.create(
+      recordOf<Medication>({
+        id: newId(),
+        nom: line.nom.trim() || DEFAULT_MEDICATION_NAME,
+        categorie: line.typeMedicament || DEFAULT_CATEGORY,
+        typeMedicament: line.typeMedicament || undefined,
+        traitementDe: line.traitementDe || undefined,
+        stock: 0,
+        uniteStock: line.uniteStock || DEFAULT_ORDER_PACKAGE,
+        uniteVente: line.uniteVente || DEFAULT_UNIT,
+        unitesParConditionnement: Math.max(line.unitesParConditionnement || 1, 1),
+        prixAchat: line.prixUnitaire,
+        prixVente: 0,
+        dateExpiration: line.dateExpiration || "",
+        lastStockUpdate: todayIso(),
+      }),
+    );
   }
 
   /**
