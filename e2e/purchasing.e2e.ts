@@ -1,6 +1,6 @@
 import { expect, test } from "vitest";
 import type { Page } from "playwright-core";
-import { AMOXICILLIN } from "../frontend/screens/purchasing.testkit";
+import { AMOXICILLIN } from "../frontend/screens/purchaseOrders/purchasing.testkit";
 import { DB_KEY, expectDrawnAsTheViewNears, sharedBrowser, openSignedIn } from "./browser";
 
 const browser = sharedBrowser();

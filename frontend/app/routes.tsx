@@ -2,13 +2,13 @@ import type { ReactNode } from "react";
 import { BrowserRouter, Navigate, Route, Routes } from "react-router";
 import type { PublicUser } from "../data/accounts/accounts";
 import { AppLayout } from "./AppLayout";
-import { AppointmentsScreen } from "../screens/AppointmentsScreen";
-import { ConsultationScreen } from "../screens/ConsultationScreen";
-import { FollowUpScreen } from "../screens/FollowUpScreen";
-import { PatientsScreen } from "../screens/PatientsScreen";
-import { PurchaseOrdersScreen } from "../screens/PurchaseOrdersScreen";
+import { AppointmentsScreen } from "../screens/appointments/AppointmentsScreen";
+import { ConsultationScreen } from "../screens/consultation/ConsultationScreen";
+import { FollowUpScreen } from "../screens/appointments/FollowUpScreen";
+import { PatientsScreen } from "../screens/patients/PatientsScreen";
+import { PurchaseOrdersScreen } from "../screens/purchaseOrders/PurchaseOrdersScreen";
 import { SettingsScreen } from "../screens/SettingsScreen";
-import { StockScreen } from "../screens/StockScreen";
+import { StockScreen } from "../screens/stock/StockScreen";
 import { SuppliersScreen } from "../screens/SuppliersScreen";
 
 /**

@@ -5,7 +5,7 @@ import { ClinicApi } from "../../data/clinicApi";
 import type { Appointment, ClinicDatabase, Consultation, Medication } from "../../data/document/model";
 import { STORAGE_KEYS } from "../../data/store/store";
 import { BlankPrescriptionPdf } from "../../print/blankPrescription";
-import { ConsultationScreen } from "../ConsultationScreen";
+import { ConsultationScreen } from "./ConsultationScreen";
 import { dialogText, renderAt, seed, stored, where } from "../screen.testkit";
 
 vi.mock("../../print/blankPrescription", () => ({ BlankPrescriptionPdf: vi.fn() }));

@@ -3,16 +3,16 @@
 // open, so every opening starts from its defaults; each form calls its
 // operation and leaves the reload to the screen.
 import { useState, type FormEvent, type ReactNode } from "react";
-import { ClinicApi } from "../data/clinicApi";
-import type { Medication } from "../data/document/model";
-import { firstFilled } from "../data/document/values";
-import { Button } from "../ui/Button";
-import { DateInput } from "../ui/DateInput";
-import { failureMessage } from "../ui/failure";
-import { showAlert } from "../ui/ImportantDialog";
-import { Modal, ModalBody, FormFooter } from "../ui/Modal";
-import { fieldLabel } from "../ui/styles";
-import { PLANNING_YEARS } from "../ui/years";
+import { ClinicApi } from "../../data/clinicApi";
+import type { Medication } from "../../data/document/model";
+import { firstFilled } from "../../data/document/values";
+import { Button } from "../../ui/Button";
+import { DateInput } from "../../ui/DateInput";
+import { failureMessage } from "../../ui/failure";
+import { showAlert } from "../../ui/ImportantDialog";
+import { Modal, ModalBody, FormFooter } from "../../ui/Modal";
+import { fieldLabel } from "../../ui/styles";
+import { PLANNING_YEARS } from "../../ui/years";
 import { stockAddition, typedNumber, unitsPerPackage } from "./stockFigures";
 
 export type MedicationInput = Parameters<typeof ClinicApi.addMedication>[0];

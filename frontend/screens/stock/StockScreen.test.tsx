@@ -1,9 +1,9 @@
 import { describe, expect, test, vi } from "vitest";
 import { act, fireEvent, screen, waitFor, within } from "@testing-library/react";
-import { ClinicApi } from "../data/clinicApi";
-import type { Medication, StockMovement } from "../data/document/model";
-import { GROWTH_STEP } from "../ui/useGrowingList";
-import { dialogText, holdBack, renderAt, seed, stored } from "./screen.testkit";
+import { ClinicApi } from "../../data/clinicApi";
+import type { Medication, StockMovement } from "../../data/document/model";
+import { GROWTH_STEP } from "../../ui/useGrowingList";
+import { dialogText, holdBack, renderAt, seed, stored } from "../screen.testkit";
 import { StockScreen } from "./StockScreen";
 
 const medication = (id: string, nom: string, more: Partial<Medication> = {}): Medication => ({

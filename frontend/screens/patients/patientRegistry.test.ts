@@ -1,5 +1,5 @@
 import { describe, expect, test } from "vitest";
-import type { Appointment, Consultation, Patient } from "../data/document/model";
+import type { Appointment, Consultation, Patient } from "../../data/document/model";
 import { baseNameOf, importRefusal, newFileId, PatientDateTally, patientFileOf, shownFiles } from "./patientRegistry";
 
 const patient = (id: string, nom: string, prenom: string): Patient => ({

@@ -1,5 +1,5 @@
 import { describe, expect, test } from "vitest";
-import type { Medication } from "../data/document/model";
+import type { Medication } from "../../data/document/model";
 import { formatStockText, stockAddition } from "./stockFigures";
 import { newMedicationOf, NEW_MEDICATION } from "./stockForms";
 

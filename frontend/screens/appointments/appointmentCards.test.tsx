@@ -1,5 +1,5 @@
 import { describe, expect, test } from "vitest";
-import type { Appointment } from "../data/document/model";
+import type { Appointment } from "../../data/document/model";
 import { cancelQuestion, cardDate, consultationAddress, visibleAppointments } from "./appointmentCards";
 
 const appt = (id: string, patientNom: string, date: string, heure: string, type: Appointment["type"] = "premier"): Appointment => ({

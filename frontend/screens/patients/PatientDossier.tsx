@@ -3,10 +3,10 @@
 // two dates of the table.
 import type { ChangeEvent, ReactNode } from "react";
 import { FileText, Upload } from "lucide-react";
-import type { Patient } from "../data/document/model";
-import { DocumentLink } from "../ui/DocumentLink";
-import { takeChosenFile } from "../ui/FilePickerButton";
-import { Modal, ModalBody } from "../ui/Modal";
+import type { Patient } from "../../data/document/model";
+import { DocumentLink } from "../../ui/DocumentLink";
+import { takeChosenFile } from "../../ui/FilePickerButton";
+import { Modal, ModalBody } from "../../ui/Modal";
 import { fullName, shownFiles, type PatientDates } from "./patientRegistry";
 
 const heading = "text-[11px] font-bold tracking-wider text-gold uppercase";

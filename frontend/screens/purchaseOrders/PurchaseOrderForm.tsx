@@ -4,18 +4,18 @@
 // plain button; Enter in any field submits the whole order, as forms do.
 import { useState, type FormEvent } from "react";
 import { Trash2 } from "lucide-react";
-import { ClinicApi } from "../data/clinicApi";
-import type { Medication, PurchaseOrderLine, Supplier } from "../data/document/model";
-import { todayIso } from "../data/document/rules";
-import { DEFAULT_UNIT } from "../data/document/texts";
-import { Button } from "../ui/Button";
-import { DateInput } from "../ui/DateInput";
-import { failureMessage } from "../ui/failure";
-import { formatAriary } from "../ui/format";
-import { showAlert } from "../ui/ImportantDialog";
-import { Modal, ModalBody, FormFooter } from "../ui/Modal";
-import { fieldLabel } from "../ui/styles";
-import { PLANNING_YEARS } from "../ui/years";
+import { ClinicApi } from "../../data/clinicApi";
+import type { Medication, PurchaseOrderLine, Supplier } from "../../data/document/model";
+import { todayIso } from "../../data/document/rules";
+import { DEFAULT_UNIT } from "../../data/document/texts";
+import { Button } from "../../ui/Button";
+import { DateInput } from "../../ui/DateInput";
+import { failureMessage } from "../../ui/failure";
+import { formatAriary } from "../../ui/format";
+import { showAlert } from "../../ui/ImportantDialog";
+import { Modal, ModalBody, FormFooter } from "../../ui/Modal";
+import { fieldLabel } from "../../ui/styles";
+import { PLANNING_YEARS } from "../../ui/years";
 import { calculatedQuantity, chooseMedication, EMPTY_EDITOR, lineFromEditor, type LineEditor } from "./orderLines";
 
 type Props = {

@@ -1,5 +1,5 @@
 import { describe, expect, test } from "vitest";
-import type { Medication } from "../data/document/model";
+import type { Medication } from "../../data/document/model";
 import { calculatedQuantity, chooseMedication, EMPTY_EDITOR, lineFromEditor, type LineEditor } from "./orderLines";
 import { AMOXICILLIN } from "./purchasing.testkit";
 

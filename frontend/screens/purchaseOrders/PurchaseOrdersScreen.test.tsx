@@ -1,11 +1,11 @@
 import { describe, expect, test, vi } from "vitest";
 import { fireEvent, screen, waitFor, within } from "@testing-library/react";
-import { ClinicApi } from "../data/clinicApi";
-import type { PurchaseOrder, PurchaseOrderLine, Supplier } from "../data/document/model";
-import { GROWTH_STEP } from "../ui/useGrowingList";
+import { ClinicApi } from "../../data/clinicApi";
+import type { PurchaseOrder, PurchaseOrderLine, Supplier } from "../../data/document/model";
+import { GROWTH_STEP } from "../../ui/useGrowingList";
 import { PurchaseOrdersScreen } from "./PurchaseOrdersScreen";
 import { AMOXICILLIN } from "./purchasing.testkit";
-import { dialogText, renderAt, seed, stored } from "./screen.testkit";
+import { dialogText, renderAt, seed, stored } from "../screen.testkit";
 
 const SUPPLIERS: Supplier[] = [
   { id: "f-pl", nom: "Pharmalux", dateCreation: "2025-01-02" },

@@ -1,6 +1,6 @@
 // A stored medication with every detail the order form's line editor takes
 // from it, for the purchasing tests (component and browser alike).
-import type { Medication } from "../data/document/model";
+import type { Medication } from "../../data/document/model";
 
 export const AMOXICILLIN: Medication = {
   id: "m-amoxi",

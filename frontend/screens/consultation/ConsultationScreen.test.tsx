@@ -1,9 +1,9 @@
 import { describe, expect, test, vi } from "vitest";
 import { act, fireEvent, screen, waitFor, within } from "@testing-library/react";
-import { ClinicApi } from "../data/clinicApi";
-import type { Consultation } from "../data/document/model";
+import { ClinicApi } from "../../data/clinicApi";
+import type { Consultation } from "../../data/document/model";
 import { ConsultationScreen } from "./ConsultationScreen";
-import { dialogText, holdBack, renderAt, seed, stored } from "./screen.testkit";
+import { dialogText, holdBack, renderAt, seed, stored } from "../screen.testkit";
 
 type Stored = Partial<Consultation> & Record<string, unknown>;
 

@@ -1,7 +1,7 @@
 // Follow-up appointments, planned by consultations; the filter day is the
 // screen's own and starts empty every time the screen shows.
 import { useState } from "react";
-import { ScreenHeading } from "../ui/ScreenHeading";
+import { ScreenHeading } from "../../ui/ScreenHeading";
 import { AppointmentBoard, useAppointments } from "./appointmentCards";
 
 export function FollowUpScreen() {

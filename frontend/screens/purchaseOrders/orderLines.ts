@@ -1,9 +1,9 @@
 // The line editor of the purchase-order form: its texts, what choosing a
 // medication fills in, the quantity it shows and the line it adds. Pure.
-import type { Medication, PurchaseOrderLine } from "../data/document/model";
-import { newId } from "../data/document/rules";
-import { DEFAULT_ORDER_PACKAGE, DEFAULT_UNIT } from "../data/document/texts";
-import { setOptional } from "../data/document/values";
+import type { Medication, PurchaseOrderLine } from "../../data/document/model";
+import { newId } from "../../data/document/rules";
+import { DEFAULT_ORDER_PACKAGE, DEFAULT_UNIT } from "../../data/document/texts";
+import { setOptional } from "../../data/document/values";
 
 /** The editor's texts, each named by the line key it becomes. */
 export interface LineEditor {

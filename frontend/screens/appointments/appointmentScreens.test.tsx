@@ -1,10 +1,10 @@
 import { describe, expect, test, vi } from "vitest";
 import { act, fireEvent, screen, waitFor, within } from "@testing-library/react";
-import { ClinicApi } from "../data/clinicApi";
-import type { Appointment } from "../data/document/model";
+import { ClinicApi } from "../../data/clinicApi";
+import type { Appointment } from "../../data/document/model";
 import { AppointmentsScreen } from "./AppointmentsScreen";
 import { FollowUpScreen } from "./FollowUpScreen";
-import { dialogText, renderAt, seed as seedDatabase, stored, waitForAddress, where } from "./screen.testkit";
+import { dialogText, renderAt, seed as seedDatabase, stored, waitForAddress, where } from "../screen.testkit";
 
 const APPOINTMENTS: Appointment[] = [
   { id: "a-late", patientNom: "Rakoto Jean", date: "2026-03-05", heure: "14:00", type: "premier" },

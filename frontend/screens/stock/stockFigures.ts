@@ -1,9 +1,9 @@
 // The stock screen's arithmetic and texts: a medication's stock in delivered
 // units and in packages, what counts as low, what the search reads, and the
 // figures of the two forms. Pure, and total on any stored medication.
-import type { Medication, StockMovement } from "../data/document/model";
-import { firstFilled, numberOr } from "../data/document/values";
-import type { SearchField } from "../ui/searchIndex";
+import type { Medication, StockMovement } from "../../data/document/model";
+import { firstFilled, numberOr } from "../../data/document/values";
+import type { SearchField } from "../../ui/searchIndex";
 
 /** A medication at this stock or below is low: the tile counts it and its card warns. */
 export const LOW_STOCK = 5;

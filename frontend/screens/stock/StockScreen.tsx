@@ -3,20 +3,20 @@
 // consultations take it out.
 import { memo, useCallback, useMemo, useState, type ReactNode } from "react";
 import { Boxes, CirclePlus, History, TriangleAlert } from "lucide-react";
-import { ClinicApi } from "../data/clinicApi";
-import type { Medication, StockMovement } from "../data/document/model";
-import { Button } from "../ui/Button";
-import { failureMessage } from "../ui/failure";
-import { formatAriary } from "../ui/format";
-import { showAlert, showConfirm } from "../ui/ImportantDialog";
-import { ListNotice, noRowsText } from "../ui/ListNotice";
-import { Panel } from "../ui/Panel";
-import { ScreenHeading } from "../ui/ScreenHeading";
-import { SearchField } from "../ui/SearchField";
-import { useSearchedRows } from "../ui/searchIndex";
-import { TintButton } from "../ui/tints";
-import { useGrowingList } from "../ui/useGrowingList";
-import { useLoaded } from "../ui/useLoaded";
+import { ClinicApi } from "../../data/clinicApi";
+import type { Medication, StockMovement } from "../../data/document/model";
+import { Button } from "../../ui/Button";
+import { failureMessage } from "../../ui/failure";
+import { formatAriary } from "../../ui/format";
+import { showAlert, showConfirm } from "../../ui/ImportantDialog";
+import { ListNotice, noRowsText } from "../../ui/ListNotice";
+import { Panel } from "../../ui/Panel";
+import { ScreenHeading } from "../../ui/ScreenHeading";
+import { SearchField } from "../../ui/SearchField";
+import { useSearchedRows } from "../../ui/searchIndex";
+import { TintButton } from "../../ui/tints";
+import { useGrowingList } from "../../ui/useGrowingList";
+import { useLoaded } from "../../ui/useLoaded";
 import { AddStockModal, NewMedicationModal } from "./stockForms";
 import { formatStockText, isLowStock, medicationSearchFields, movementSource, SHOWN_MOVEMENTS } from "./stockFigures";
 

@@ -2,18 +2,18 @@
 // browser's back move restores it and the sidebar link shows every day.
 import { useState, type FormEvent } from "react";
 import { useSearchParams } from "react-router";
-import { ClinicApi } from "../data/clinicApi";
-import { todayIso } from "../data/document/rules";
-import { DEFAULT_TIME } from "../data/document/texts";
-import { Button } from "../ui/Button";
-import { DateInput } from "../ui/DateInput";
-import { failureMessage } from "../ui/failure";
-import { showAlert } from "../ui/ImportantDialog";
-import { Modal, ModalBody, FormFooter } from "../ui/Modal";
-import { ScreenHeading } from "../ui/ScreenHeading";
-import { fieldLabel } from "../ui/styles";
-import { TimeInput } from "../ui/TimeInput";
-import { PLANNING_YEARS } from "../ui/years";
+import { ClinicApi } from "../../data/clinicApi";
+import { todayIso } from "../../data/document/rules";
+import { DEFAULT_TIME } from "../../data/document/texts";
+import { Button } from "../../ui/Button";
+import { DateInput } from "../../ui/DateInput";
+import { failureMessage } from "../../ui/failure";
+import { showAlert } from "../../ui/ImportantDialog";
+import { Modal, ModalBody, FormFooter } from "../../ui/Modal";
+import { ScreenHeading } from "../../ui/ScreenHeading";
+import { fieldLabel } from "../../ui/styles";
+import { TimeInput } from "../../ui/TimeInput";
+import { PLANNING_YEARS } from "../../ui/years";
 import { AppointmentBoard, useAppointments } from "./appointmentCards";
 
 export function AppointmentsScreen() {

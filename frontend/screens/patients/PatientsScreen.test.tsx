@@ -1,15 +1,15 @@
 import { afterEach, describe, expect, test, vi } from "vitest";
 import { act, screen, waitFor, within } from "@testing-library/react";
-import { ClinicApi } from "../data/clinicApi";
-import type { Appointment, Consultation, Patient, PatientFile } from "../data/document/model";
-import { STORAGE_KEYS } from "../data/store/store";
+import { ClinicApi } from "../../data/clinicApi";
+import type { Appointment, Consultation, Patient, PatientFile } from "../../data/document/model";
+import { STORAGE_KEYS } from "../../data/store/store";
 import { EMPTY_REGISTRY, PatientsScreen } from "./PatientsScreen";
-import { dialogText, holdBack, renderAt, seed, stored } from "./screen.testkit";
+import { dialogText, holdBack, renderAt, seed, stored } from "../screen.testkit";
 
 // The file reading, made to fail on demand.
 const reading = vi.hoisted(() => ({ failure: null as Error | null }));
-vi.mock("../ui/files", async (importOriginal) => {
-  const real = await importOriginal<typeof import("../ui/files")>();
+vi.mock("../../ui/files", async (importOriginal) => {
+  const real = await importOriginal<typeof import("../../ui/files")>();
   return {
     ...real,
     readFileAsDataUrl: (file: Blob) => (reading.failure ? Promise.reject(reading.failure) : real.readFileAsDataUrl(file)),

@@ -4,23 +4,23 @@
 // registered by consultations, never here.
 import { useCallback, useEffect, useMemo, useRef, useState } from "react";
 import { Trash2 } from "lucide-react";
-import { ClinicApi } from "../data/clinicApi";
-import type { Appointment, Consultation, Patient } from "../data/document/model";
-import { Button } from "../ui/Button";
-import { failureMessage } from "../ui/failure";
-import { readFileAsDataUrl } from "../ui/files";
-import { showAlert, showConfirm } from "../ui/ImportantDialog";
-import { Panel } from "../ui/Panel";
-import { ScreenHeading } from "../ui/ScreenHeading";
-import { SearchField } from "../ui/SearchField";
-import { SmallButton } from "../ui/SmallButton";
-import { useSearchedRows } from "../ui/searchIndex";
-import { useTicks } from "../ui/ticks";
-import { runInSlices } from "../ui/idleSlices";
-import { noRowsText } from "../ui/ListNotice";
-import { nameCell, nameColumn } from "../ui/styles";
-import { useLoaded } from "../ui/useLoaded";
-import { VirtualTable } from "../ui/VirtualTable";
+import { ClinicApi } from "../../data/clinicApi";
+import type { Appointment, Consultation, Patient } from "../../data/document/model";
+import { Button } from "../../ui/Button";
+import { failureMessage } from "../../ui/failure";
+import { readFileAsDataUrl } from "../../ui/files";
+import { showAlert, showConfirm } from "../../ui/ImportantDialog";
+import { Panel } from "../../ui/Panel";
+import { ScreenHeading } from "../../ui/ScreenHeading";
+import { SearchField } from "../../ui/SearchField";
+import { SmallButton } from "../../ui/SmallButton";
+import { useSearchedRows } from "../../ui/searchIndex";
+import { useTicks } from "../../ui/ticks";
+import { runInSlices } from "../../ui/idleSlices";
+import { noRowsText } from "../../ui/ListNotice";
+import { nameCell, nameColumn } from "../../ui/styles";
+import { useLoaded } from "../../ui/useLoaded";
+import { VirtualTable } from "../../ui/VirtualTable";
 import { PatientDossier } from "./PatientDossier";
 import {
   DATES_PENDING,

@@ -3,21 +3,21 @@
 // (supplier, kept lines, status, stock on receipt) are the operations'.
 import { memo, useCallback, useState } from "react";
 import { CircleCheckBig, FilePlus2, PackageCheck, Trash2 } from "lucide-react";
-import { ClinicApi } from "../data/clinicApi";
-import type { Medication, PurchaseOrder, PurchaseOrderStatus, Supplier } from "../data/document/model";
-import { DEFAULT_ORDER_PACKAGE, DEFAULT_UNIT } from "../data/document/texts";
-import { Button } from "../ui/Button";
-import { failureMessage } from "../ui/failure";
-import { formatAriary } from "../ui/format";
-import { showAlert, showConfirm } from "../ui/ImportantDialog";
-import { ListNotice } from "../ui/ListNotice";
-import { Panel } from "../ui/Panel";
-import { ScreenHeading } from "../ui/ScreenHeading";
-import { SearchField } from "../ui/SearchField";
-import { useSearchedRows } from "../ui/searchIndex";
-import { Badge, TintButton, type Tone } from "../ui/tints";
-import { useGrowingList } from "../ui/useGrowingList";
-import { useLoaded } from "../ui/useLoaded";
+import { ClinicApi } from "../../data/clinicApi";
+import type { Medication, PurchaseOrder, PurchaseOrderStatus, Supplier } from "../../data/document/model";
+import { DEFAULT_ORDER_PACKAGE, DEFAULT_UNIT } from "../../data/document/texts";
+import { Button } from "../../ui/Button";
+import { failureMessage } from "../../ui/failure";
+import { formatAriary } from "../../ui/format";
+import { showAlert, showConfirm } from "../../ui/ImportantDialog";
+import { ListNotice } from "../../ui/ListNotice";
+import { Panel } from "../../ui/Panel";
+import { ScreenHeading } from "../../ui/ScreenHeading";
+import { SearchField } from "../../ui/SearchField";
+import { useSearchedRows } from "../../ui/searchIndex";
+import { Badge, TintButton, type Tone } from "../../ui/tints";
+import { useGrowingList } from "../../ui/useGrowingList";
+import { useLoaded } from "../../ui/useLoaded";
 import { PurchaseOrderForm } from "./PurchaseOrderForm";
 
 export type OrderLists = [orders: PurchaseOrder[], suppliers: Supplier[], medications: Medication[]];

@@ -1,10 +1,10 @@
 // The patient registry's own rules: how a patient is named, found, dated and
 // given a document. Pure, so the screen only wires them to its state.
-import type { Appointment, Consultation, Patient, PatientFile } from "../data/document/model";
-import { todayIso } from "../data/document/rules";
-import { asText, isJsonObject, listOf } from "../data/document/values";
-import { normalizeSearch } from "../ui/format";
-import type { SearchField } from "../ui/searchIndex";
+import type { Appointment, Consultation, Patient, PatientFile } from "../../data/document/model";
+import { todayIso } from "../../data/document/rules";
+import { asText, isJsonObject, listOf } from "../../data/document/values";
+import { normalizeSearch } from "../../ui/format";
+import type { SearchField } from "../../ui/searchIndex";
 
 /** `nom`, one blank and `prenom`, outer blanks trimmed. */
 export const fullName = (patient: Pick<Patient, "nom" | "prenom">): string => `${patient.nom} ${patient.prenom}`.trim();
