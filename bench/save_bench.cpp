@@ -90,13 +90,14 @@ TEST(SaveBench, TenYearDocument) {
   std::vector<double> host_save_ms, host_load_ms;  // inside the host, per command
   // The production commands, timed; plus one command that hands the page the
   // document once (setup, not measured).
+  const commands::CommandHandler handler(std::make_shared<state::SavedText>());
   app.builder().command_handler([&](shell::CommandRequest& request) {
     if (request.name() == "bench_document") {
       request.responder().resolve_text(document);
       return true;
     }
     const auto start = Clock::now();
-    const bool handled = commands::command_handler(request);
+    const bool handled = handler(request);
     if (request.name() == "save_app_state") host_save_ms.push_back(ms_since(start));
     if (request.name() == "load_app_state") host_load_ms.push_back(ms_since(start));
     return handled;

@@ -14,9 +14,9 @@ inline constexpr const char* already_running_text =
     "Tessaroune Offline est déjà ouvert sur cet ordinateur. Utilisez la fenêtre déjà ouverte.";
 
 // Asks for one instance per data folder, and registers
-// commands::command_handler and close_guard::CloseGuard, which keeps the
-// second reference to `close_approved` for the life of the builder's
-// application.
+// commands::CommandHandler, which keeps the text last stored between saves,
+// and close_guard::CloseGuard, which keeps the second reference to
+// `close_approved` for the life of the builder's application.
 void register_handlers(shell::Builder& builder, std::shared_ptr<std::atomic<bool>> close_approved);
 
 }  // namespace host

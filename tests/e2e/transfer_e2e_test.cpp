@@ -89,11 +89,12 @@ pid_t start_saving_window(const fs::path& root, int report) {
     if (write(report, &step, 1) != 1) _exit(3);
   };
   e2e::Harness app(root);
+  const commands::CommandHandler handler(std::make_shared<state::SavedText>());
   app.builder().command_handler([&](shell::CommandRequest& request) {
     const auto payload = request.args().text("payload");
     const bool long_save = request.name() == "save_app_state" && payload && payload->size() > 1'000'000;
     if (long_save) say(kHandedToCommand);
-    const bool handled = commands::command_handler(request);
+    const bool handled = handler(request);
     if (long_save) say(kCommitted);
     return handled;
   });
