@@ -4,6 +4,7 @@
 // the row other than the text held makes the host forget it.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <functional>
 #include <string>
 
@@ -99,6 +100,27 @@ TEST_F(PlannedSave, AFailedWriteLeavesTheRowAndTheHostHoldingNoText) {
             "Sauvegarde par morceaux refusée: la base n° 1 est annoncée, l'hôte n'en tient aucune");
   // The whole text again gives a new base.
   EXPECT_EQ(save_whole(), "2");
+}
+
+// The bytes this process has handed to the system to write so far.
+long written_bytes() {
+  std::ifstream io("/proc/self/io");
+  std::string key;
+  long value = 0;
+  while (io >> key >> value)
+    if (key == "wchar:") return value;
+  return -1;
+}
+
+TEST_F(PlannedSave, ASaveWritesTheNewTextOnceNotTheOldOneOverAgain) {
+  const std::size_t size = 20'000'000;
+  save(std::string(size, 'a'));
+  save(std::string(size + 1000, 'b'));
+  const long before = written_bytes();
+  save(std::string(size + 2000, 'c'));
+  // The new row, the pages around it and a small journal: not zeros over the old row, nor the old row in the journal.
+  EXPECT_LT(written_bytes() - before, static_cast<long>(size + size / 4));
+  EXPECT_EQ(row(), std::string(size + 2000, 'c'));
 }
 
 }  // namespace
