@@ -1,19 +1,22 @@
 // The text the host keeps between saves and the new texts it builds from a
 // plan: byte for byte the pieces in order, lengths counted as the page counts
-// them; any plan that does not build on the text held is refused.
+// them, whether the pieces are moved within the text held or built anew; any
+// plan that does not build on the text held is refused and changes nothing.
 #include "state/saved_text.h"
 
 #include <gtest/gtest.h>
 
+#include <map>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "state/error_text.h"
+#include "text/utf8.h"
 
 namespace {
 
 using state::Plan;
-using state::PlanPiece;
 using state::SavedText;
 
 constexpr std::int64_t held = -1;
@@ -31,11 +34,19 @@ Plan plan_of(const std::vector<std::int64_t>& numbers) {
   return plan.value_or(Plan{});
 }
 
-// Keeps the text that `numbers` build from `payload`; answers its base.
-std::uint64_t keep(SavedText& saved, const std::vector<std::int64_t>& numbers, const std::string& payload) {
+std::string refusal(SavedText& saved, const std::vector<std::int64_t>& numbers, const std::string& payload) {
+  auto built = saved.build(plan_of(numbers), payload);
+  return built ? "(built)" : state::error_text(built.error());
+}
+
+// Stores the text that `numbers` build from `payload`; answers it.
+std::string store(SavedText& saved, const std::vector<std::int64_t>& numbers, const std::string& payload) {
   auto built = saved.build(plan_of(numbers), payload);
   EXPECT_TRUE(built.ok()) << (built ? "" : state::error_text(built.error()));
-  return built ? saved.keep(std::move(*built)) : 0;
+  if (!built) return "(refused)";
+  std::string text(*built);
+  saved.stored();
+  return text;
 }
 
 TEST(SavedText, PlansAreReadAsTheyAreWritten) {
@@ -61,37 +72,83 @@ TEST(SavedText, AnythingButSuchAnArrayIsNoPlan) {
   }
 }
 
-TEST(SavedText, APlanWithoutABaseTakesThePayloadAsTheWholeText) {
+TEST(SavedText, APlanWithoutABaseTakesThePayloadAsTheWholeTextCutByUtf16Lengths) {
   SavedText saved;
-  // Lengths in UTF-16 code units: a four-byte character counts two, é one.
+  // A four-byte character counts two, é one.
   const std::string payload = "{\"a\":[\U0001FA7A,\"é\"],\"b\":1}";
-  auto built = saved.build(plan_of({0, 0, 6, 11, 7, 0, 7}), payload);
-  ASSERT_TRUE(built.ok()) << state::error_text(built.error());
-  EXPECT_EQ(built->text, payload);
-  ASSERT_EQ(built->chunks.count(11), 1u);
-  EXPECT_EQ(built->text.substr(built->chunks[11].start, built->chunks[11].size), "\U0001FA7A,\"é\"]");
-  EXPECT_EQ(saved.base(), 0u) << "nothing is held before keep";
-  EXPECT_EQ(saved.keep(std::move(*built)), 1u);
-  EXPECT_EQ(saved.size(), payload.size());
+  EXPECT_EQ(store(saved, {0, 0, 6, 11, 7, 0, 7}, payload), payload);
+  EXPECT_EQ(saved.base(), 1u);
+  EXPECT_EQ(store(saved, {1, 11, held}, ""), "\U0001FA7A,\"é\"]");
 }
 
-TEST(SavedText, APlanOnTheBaseCopiesTheChunksHeldAndCutsTheNewTextsFromThePayload) {
+TEST(SavedText, APlanOnTheBaseTakesTheChunksHeldAndCutsTheNewTextsFromThePayload) {
   SavedText saved;
-  const std::uint64_t first = keep(saved, {0, 0, 2, 1, 3, 0, 1, 2, 4, 0, 2}, "[[aaa,bbbb]]");
+  store(saved, {0, 0, 2, 1, 3, 0, 1, 2, 4, 0, 2}, "[[aaa,bbbb]]");
   // Chunk 2 kept, chunk 1 gone, a new chunk 3 before them, glue around.
-  const std::uint64_t second = keep(saved, {static_cast<std::int64_t>(first), 0, 2, 3, 2, 0, 1, 2, held, 0, 2}, "[[cc,]]");
-  EXPECT_EQ(second, first + 1);
-  // Chunks kept twice over, and one moved to the front.
-  auto built = saved.build(plan_of({static_cast<std::int64_t>(second), 2, held, 0, 1, 3, held}), "+");
-  ASSERT_TRUE(built.ok()) << state::error_text(built.error());
-  EXPECT_EQ(built->text, "bbbb+cc");
-  EXPECT_EQ(built->chunks.size(), 2u);
-  EXPECT_EQ(built->text.substr(built->chunks[3].start, built->chunks[3].size), "cc");
+  EXPECT_EQ(store(saved, {1, 0, 2, 3, 2, 0, 1, 2, held, 0, 2}, "[[cc,]]"), "[[cc,bbbb]]");
+  // A chunk moved before another one: the text built anew.
+  EXPECT_EQ(store(saved, {2, 2, held, 0, 1, 3, held}, "+"), "bbbb+cc");
+  // The text shrinks, then grows past what it held.
+  EXPECT_EQ(store(saved, {3, 3, held}, ""), "cc");
+  EXPECT_EQ(store(saved, {4, 0, 30, 3, held, 0, 30}, std::string(60, 'x')), std::string(30, 'x') + "cc" + std::string(30, 'x'));
+  EXPECT_EQ(saved.base(), 5u);
+}
+
+// Random saves over one copy, as the page makes them: chunks kept in order
+// (moving towards either end as new texts come and go before them), dropped,
+// new ones put anywhere, now and then two kept ones swapped. Each text built
+// is the pieces joined, and the chunks it names are found in it again.
+TEST(SavedText, EveryTextBuiltIsItsPiecesJoinedWhereverThePiecesMove) {
+  std::mt19937 random(20240617);
+  const auto roll = [&](int below) { return static_cast<int>(random() % below); };
+  const std::string characters[] = {"a", "é", "€", "\U0001FA7A", "\"", "{"};
+  const auto fresh = [&] {
+    std::string text;
+    for (int i = roll(40); i >= 0; --i) text += characters[roll(6)];
+    return text;
+  };
+  SavedText saved;
+  std::map<std::uint64_t, std::string> chunks;  // what the host holds, as the page knows it
+  std::vector<std::uint64_t> order;             // the chunks in the text, in order
+  std::uint64_t next_id = 1;
+  for (int round = 0; round < 400; ++round) {
+    std::vector<std::int64_t> plan{static_cast<std::int64_t>(saved.base())};
+    std::string payload, expected;
+    std::vector<std::uint64_t> kept;
+    const auto add_new = [&] {
+      const std::uint64_t id = roll(3) == 0 ? 0 : next_id++;
+      const std::string text = fresh();
+      plan.insert(plan.end(), {static_cast<std::int64_t>(id), static_cast<std::int64_t>(utf8::utf16_length(text))});
+      payload += text;
+      expected += text;
+      if (id) chunks[id] = text, kept.push_back(id);
+    };
+    std::vector<std::uint64_t> keep_order = order;
+    if (keep_order.size() > 2 && roll(8) == 0) std::swap(keep_order[roll(keep_order.size())], keep_order[roll(keep_order.size())]);
+    for (const std::uint64_t id : keep_order) {
+      while (roll(4) == 0) add_new();
+      if (saved.base() == 0 || roll(5) == 0) continue;  // dropped (all of them without a base)
+      plan.insert(plan.end(), {static_cast<std::int64_t>(id), held});
+      expected += chunks[id];
+      kept.push_back(id);
+    }
+    for (int i = roll(order.empty() ? 6 : 3); i > 0; --i) add_new();
+    auto built = saved.build(plan_of(plan), payload);
+    ASSERT_TRUE(built.ok()) << "round " << round << ": " << state::error_text(built.error());
+    ASSERT_EQ(std::string(*built), expected) << "round " << round << " " << plan_text(plan);
+    saved.stored();
+    order = kept;
+    if (roll(30) == 0) {
+      saved.forget();
+      order.clear();
+    }
+  }
 }
 
 TEST(SavedText, APlanThatDoesNotBuildOnTheTextHeldIsRefusedAndChangesNothing) {
   SavedText saved;
-  const auto base = static_cast<std::int64_t>(keep(saved, {0, 0, 1, 5, 3, 6, 2, 0, 1}, "[abc\U0001FA7A]"));
+  store(saved, {0, 0, 1, 5, 3, 6, 2, 0, 1}, "[abc\U0001FA7A]");
+  const std::int64_t base = 1;
   struct Case {
     const char* what;
     std::vector<std::int64_t> plan;
@@ -112,29 +169,63 @@ TEST(SavedText, APlanThatDoesNotBuildOnTheTextHeldIsRefusedAndChangesNothing) {
       {"a payload longer than announced", {base, 5, held, 0, 1}, "abé", "le texte reçu dépasse les longueurs annoncées"},
       {"a payload and no new text", {base, 5, held}, "x", "le texte reçu dépasse les longueurs annoncées"},
   };
-  for (const Case& c : cases) {
-    auto built = saved.build(plan_of(c.plan), c.payload);
-    ASSERT_FALSE(built.ok()) << c.what;
-    EXPECT_EQ(state::error_text(built.error()), "Sauvegarde par morceaux refusée: " + c.why) << c.what;
-  }
+  for (const Case& c : cases)
+    EXPECT_EQ(refusal(saved, c.plan, c.payload), "Sauvegarde par morceaux refusée: " + c.why) << c.what;
   // The text held is still the base: a plan on it builds.
   EXPECT_EQ(saved.base(), 1u);
-  auto again = saved.build(plan_of({base, 6, held, 5, held}), "");
-  ASSERT_TRUE(again.ok());
-  EXPECT_EQ(again->text, "\U0001FA7Aabc");
+  EXPECT_EQ(store(saved, {base, 6, held, 5, held}, ""), "\U0001FA7Aabc");
 }
 
-TEST(SavedText, AForgottenTextIsNoBaseAndItsNumberNeverComesBack) {
+TEST(SavedText, ATextBuiltAndNotStoredIsNoBaseAndAForgottenNumberNeverComesBack) {
   SavedText saved;
-  const auto first = static_cast<std::int64_t>(keep(saved, {0, 1, 3}, "abc"));
-  saved.forget();
-  EXPECT_EQ(saved.base(), 0u);
-  EXPECT_EQ(saved.size(), 0u);
-  auto refused = saved.build(plan_of({first, 1, held}), "");
-  ASSERT_FALSE(refused.ok());
-  EXPECT_EQ(state::error_text(refused.error()),
+  store(saved, {0, 1, 3}, "abc");
+  ASSERT_TRUE(saved.build(plan_of({1, 1, held, 2, 1}), "d").ok());
+  EXPECT_EQ(saved.base(), 0u) << "not stored yet";
+  EXPECT_EQ(refusal(saved, {1, 1, held}, ""),
             "Sauvegarde par morceaux refusée: la base n° 1 est annoncée, l'hôte n'en tient aucune");
-  EXPECT_EQ(keep(saved, {0, 1, 3}, "abc"), 2u);
+  saved.forget();
+  EXPECT_EQ(saved.size(), 0u);
+  store(saved, {0, 1, 3}, "abc");
+  EXPECT_EQ(saved.base(), 2u);
+}
+
+TEST(SavedText, ChunksHeldAheadAreNamedByTheNextPlanOnTheSameBaseThenGo) {
+  SavedText saved;
+  store(saved, {0, 0, 1, 1, 1, 0, 1}, "[a]");
+  ASSERT_TRUE(saved.hold(plan_of({1, 2, 2, 3, 1}), "bbc").ok());
+  ASSERT_TRUE(saved.hold(plan_of({1, 4, 1}), "d").ok());
+  EXPECT_EQ(store(saved, {1, 0, 1, 3, held, 1, held, 4, held, 0, 1}, "[]"), "[cad]");
+  // Held ahead of that save, not named by it: gone with it.
+  EXPECT_EQ(refusal(saved, {2, 2, held}, ""), "Sauvegarde par morceaux refusée: le morceau n° 2 est inconnu de l'hôte");
+  EXPECT_EQ(store(saved, {2, 4, held, 3, held}, ""), "dc");
+}
+
+TEST(SavedText, ChunksAreHeldAheadOnlyAsNewChunksOnTheBase) {
+  SavedText saved;
+  store(saved, {0, 1, 3}, "abc");
+  const std::int64_t base = 1;
+  ASSERT_TRUE(saved.hold(plan_of({base, 2, 1}), "x").ok());
+  const std::pair<std::vector<std::int64_t>, std::string> cases[] = {
+      {{0, 5, 1}, "aucune base n'est annoncée"},
+      {{base + 1, 5, 1}, "la base n° 2 est annoncée, l'hôte tient la n° 1"},
+      {{base, 0, 1}, "seuls des morceaux nouveaux sont tenus d'avance"},
+      {{base, 5, held}, "seuls des morceaux nouveaux sont tenus d'avance"},
+      {{base, 1, 1}, "le morceau n° 1 est nommé deux fois"},
+      {{base, 2, 1}, "le morceau n° 2 est nommé deux fois"},
+      {{base, 5, 1, 5, 0}, "le morceau n° 5 est nommé deux fois"},
+      {{base, 5, 2}, "les longueurs annoncées dépassent le texte reçu"},
+      {{base, 5, 0}, "le texte reçu dépasse les longueurs annoncées"},
+  };
+  for (const auto& [plan, why] : cases) {
+    auto held_ahead = saved.hold(plan_of(plan), "y");
+    ASSERT_FALSE(held_ahead.ok()) << why;
+    EXPECT_EQ(state::error_text(held_ahead.error()), "Sauvegarde par morceaux refusée: " + why);
+  }
+  EXPECT_EQ(store(saved, {base, 2, held, 1, held}, ""), "xabc") << "a refusal changes nothing held";
+  saved.forget();
+  store(saved, {0, 1, 1}, "z");
+  EXPECT_EQ(refusal(saved, {3, 2, held}, ""), "Sauvegarde par morceaux refusée: le morceau n° 2 est inconnu de l'hôte")
+      << "forgotten with the text";
 }
 
 }  // namespace

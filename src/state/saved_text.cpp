@@ -1,6 +1,7 @@
 #include "state/saved_text.h"
 
 #include <charconv>
+#include <cstring>
 #include <unordered_set>
 #include <utility>
 
@@ -56,74 +57,145 @@ std::optional<Plan> read_plan(std::string_view text) {
   return plan;
 }
 
-Result<SavedText::Built> SavedText::build(const Plan& plan, std::string payload) const {
-  if (plan.base != 0 && base_ == 0)
-    return refuse("la base n° " + number(plan.base) + " est annoncée, l'hôte n'en tient aucune");
-  if (plan.base != 0 && plan.base != base_)
-    return refuse("la base n° " + number(plan.base) + " est annoncée, l'hôte tient la n° " + number(base_));
+Result<void> SavedText::on_base(std::uint64_t base) const {
+  if (base_ == 0)
+    return refuse("la base n° " + number(base) + " est annoncée, l'hôte n'en tient aucune");
+  if (base != base_) return refuse("la base n° " + number(base) + " est annoncée, l'hôte tient la n° " + number(base_));
+  return {};
+}
 
-  // Where each piece's bytes come from: the text held or the payload.
-  struct Source {
-    bool held;
-    Range range;
-  };
+std::optional<SavedText::Source> SavedText::chunk(std::uint64_t id) const {
+  if (const auto found = chunks_.find(id); found != chunks_.end()) return Source{true, found->second, {}};
+  if (const auto found = chunks_ahead_.find(id); found != chunks_ahead_.end())
+    return Source{false, {}, std::string_view(ahead_).substr(found->second.start, found->second.size)};
+  return std::nullopt;
+}
+
+Result<std::string_view> SavedText::build(const Plan& plan, std::string payload) {
+  if (plan.base != 0)
+    if (auto on = on_base(plan.base); !on) return pass(on.error());
+
+  // Each piece's bytes: a chunk held, or the next ones of the payload.
   std::vector<Source> sources;
   sources.reserve(plan.pieces.size());
   std::unordered_set<std::uint64_t> named;
   std::size_t received = 0;  // of the payload, in bytes
   std::size_t total = 0;
-  bool any_held = false;
   for (const PlanPiece& piece : plan.pieces) {
     if (piece.chunk != 0 && !named.insert(piece.chunk).second)
       return refuse("le morceau n° " + number(piece.chunk) + " est nommé deux fois");
     if (!piece.length) {
-      const auto found = plan.base == 0 ? chunks_.end() : chunks_.find(piece.chunk);
-      if (found == chunks_.end()) return refuse("le morceau n° " + number(piece.chunk) + " est inconnu de l'hôte");
-      sources.push_back({true, found->second});
-      any_held = true;
-      total += found->second.size;
-      continue;
+      const auto held = plan.base == 0 ? std::nullopt : chunk(piece.chunk);
+      if (!held) return refuse("le morceau n° " + number(piece.chunk) + " est inconnu de l'hôte");
+      sources.push_back(*held);
+    } else {
+      const auto end = utf8::offset_after_units(payload, received, *piece.length);
+      if (!end) return refuse("les longueurs annoncées dépassent le texte reçu");
+      sources.push_back(Source{false, {}, std::string_view(payload).substr(received, *end - received)});
+      received = *end;
     }
-    const auto end = utf8::offset_after_units(payload, received, *piece.length);
-    if (!end) return refuse("les longueurs annoncées dépassent le texte reçu");
-    sources.push_back({false, {received, *end - received}});
-    total += *end - received;
-    received = *end;
+    total += sources.back().in_text ? sources.back().range.size : sources.back().bytes.size();
   }
-  if (received != payload.size())
-    return refuse("le texte reçu dépasse les longueurs annoncées");
+  if (received != payload.size()) return refuse("le texte reçu dépasse les longueurs annoncées");
 
-  Built built;
-  if (any_held) {
-    built.text.reserve(total);
-    for (const Source& source : sources) {
-      const std::string& from = source.held ? text_ : payload;
-      built.text.append(from, source.range.start, source.range.size);
-    }
-  } else {
-    // The payload is the whole text: kept as it came, without a copy.
-    built.text = std::move(payload);
-  }
-  built.chunks.reserve(named.size());
+  std::unordered_map<std::uint64_t, Range> chunks;
+  chunks.reserve(named.size());
   std::size_t at = 0;
   for (std::size_t i = 0; i < sources.size(); ++i) {
-    if (plan.pieces[i].chunk != 0) built.chunks.emplace(plan.pieces[i].chunk, Range{at, sources[i].range.size});
-    at += sources[i].range.size;
+    const std::size_t size = sources[i].in_text ? sources[i].range.size : sources[i].bytes.size();
+    if (plan.pieces[i].chunk != 0) chunks.emplace(plan.pieces[i].chunk, Range{at, size});
+    at += size;
   }
-  return built;
+  if (plan.base == 0) {
+    // The payload is the whole text: kept as it came, without a copy.
+    forget();
+    text_ = std::move(payload);
+  } else {
+    lay_out(sources, total);
+  }
+  chunks_ = std::move(chunks);
+  std::string().swap(ahead_);
+  std::unordered_map<std::uint64_t, Range>().swap(chunks_ahead_);
+  base_ = 0;
+  return std::string_view(text_);
 }
 
-std::uint64_t SavedText::keep(Built built) {
-  text_ = std::move(built.text);
-  chunks_ = std::move(built.chunks);
+void SavedText::lay_out(const std::vector<Source>& sources, std::size_t total) {
+  std::vector<std::size_t> to(sources.size());
+  std::size_t at = 0;
+  bool in_order = true;
+  std::size_t after_last = 0;  // the end of the last piece of the text held, there
+  for (std::size_t i = 0; i < sources.size(); ++i) {
+    to[i] = at;
+    at += sources[i].in_text ? sources[i].range.size : sources[i].bytes.size();
+    if (!sources[i].in_text) continue;
+    in_order = in_order && sources[i].range.start >= after_last;
+    after_last = sources[i].range.start + sources[i].range.size;
+  }
+  if (!in_order) {
+    // Chunks moved about: the text is built anew beside the one held.
+    std::string built;
+    built.reserve(total);
+    for (const Source& source : sources)
+      built.append(source.in_text ? std::string_view(text_).substr(source.range.start, source.range.size) : source.bytes);
+    text_ = std::move(built);
+    return;
+  }
+  // The pieces of the text held keep their order: each is moved within the
+  // text, those going towards the start first, from the start, then those
+  // going towards the end, from the end, so that none is written over before
+  // it has moved; the other pieces go last into the places left.
+  if (total > text_.size()) {
+    // Room to grow by a few saves' changes without moving the text at each.
+    if (total > text_.capacity()) text_.reserve(total + total / 16);
+    text_.resize(total);
+  }
+  char* const data = text_.data();
+  for (std::size_t i = 0; i < sources.size(); ++i)
+    if (sources[i].in_text && to[i] <= sources[i].range.start)
+      std::memmove(data + to[i], data + sources[i].range.start, sources[i].range.size);
+  for (std::size_t i = sources.size(); i-- > 0;)
+    if (sources[i].in_text && to[i] > sources[i].range.start)
+      std::memmove(data + to[i], data + sources[i].range.start, sources[i].range.size);
+  for (std::size_t i = 0; i < sources.size(); ++i)
+    if (!sources[i].in_text) std::memcpy(data + to[i], sources[i].bytes.data(), sources[i].bytes.size());
+  text_.resize(total);
+}
+
+std::uint64_t SavedText::stored() {
   base_ = ++last_base_;
   return base_;
 }
 
+Result<void> SavedText::hold(const Plan& plan, std::string payload) {
+  if (plan.base == 0) return refuse("aucune base n'est annoncée");
+  if (auto on = on_base(plan.base); !on) return pass(on.error());
+  std::vector<std::pair<std::uint64_t, Range>> ranges;
+  ranges.reserve(plan.pieces.size());
+  std::unordered_set<std::uint64_t> named;
+  std::size_t received = 0;
+  for (const PlanPiece& piece : plan.pieces) {
+    if (piece.chunk == 0 || !piece.length) return refuse("seuls des morceaux nouveaux sont tenus d'avance");
+    if (chunk(piece.chunk) || !named.insert(piece.chunk).second)
+      return refuse("le morceau n° " + number(piece.chunk) + " est nommé deux fois");
+    const auto end = utf8::offset_after_units(payload, received, *piece.length);
+    if (!end) return refuse("les longueurs annoncées dépassent le texte reçu");
+    ranges.push_back({piece.chunk, Range{ahead_.size() + received, *end - received}});
+    received = *end;
+  }
+  if (received != payload.size()) return refuse("le texte reçu dépasse les longueurs annoncées");
+  if (ahead_.empty()) ahead_ = std::move(payload);
+  else ahead_ += payload;
+  chunks_ahead_.insert(ranges.begin(), ranges.end());
+  return {};
+}
+
 void SavedText::forget() {
-  // The memory goes back at once, not at the next keep.
+  // The memory goes back at once, not at the next save.
   std::string().swap(text_);
   std::unordered_map<std::uint64_t, Range>().swap(chunks_);
+  std::string().swap(ahead_);
+  std::unordered_map<std::uint64_t, Range>().swap(chunks_ahead_);
   base_ = 0;
 }
 

@@ -20,6 +20,10 @@
 // The host refuses a plan that does not build on the text it holds (another
 // base, a chunk it does not know, lengths that do not add up to the
 // payload): a wrong text is never stored, and the page sends the whole text.
+//
+// New chunks may also come ahead of the save that names them (the texts of
+// records the page has just read): the host holds them beside its text until
+// the next save, without writing anything.
 
 #include <cstddef>
 #include <cstdint>
@@ -48,27 +52,23 @@ std::optional<Plan> read_plan(std::string_view text);
 
 class SavedText {
  public:
-  struct Range {
-    std::size_t start = 0;
-    std::size_t size = 0;
-  };
-  // A new text built from a plan, with where each of its chunks lies.
-  struct Built {
-    std::string text;
-    std::unordered_map<std::uint64_t, Range> chunks;
-  };
+  // Builds the text `plan` makes of the text held, the chunks held ahead and
+  // the new texts of `payload` (valid UTF-8), in place of the text held: the
+  // copy then holds the new text, with its chunks, under no number until
+  // `stored`. A refusal (Failure::PlanRefused), with nothing changed, when the
+  // plan does not build on this copy or does not fit the payload.
+  Result<std::string_view> build(const Plan& plan, std::string payload);
 
-  // The text `plan` builds from this copy and the new texts of `payload`
-  // (valid UTF-8); a refusal (Failure::PlanRefused) when the plan does not
-  // build on this copy or does not fit the payload. Changes nothing here.
-  Result<Built> build(const Plan& plan, std::string payload) const;
+  // The text built has been stored: answers its number, the base of the next plan.
+  std::uint64_t stored();
 
-  // Keeps a text just stored in place of the one held; answers its number,
-  // the base of the next plan.
-  std::uint64_t keep(Built built);
+  // Holds the new texts of `plan`, each a chunk not held yet, beside the text
+  // held, for the next plan on the same base to name; a refusal when the plan
+  // is not on this copy's base or does not fit the payload.
+  Result<void> hold(const Plan& plan, std::string payload);
 
-  // Lets the text go: the stored row may no longer be it, or the page starts
-  // afresh. The next plan has to carry the whole text.
+  // Lets the text go, and the chunks held ahead: the stored row may no longer
+  // be it, or the page starts afresh. The next plan has to carry the whole text.
   void forget();
 
   // The number of the text held; 0 when none is.
@@ -76,8 +76,29 @@ class SavedText {
   std::size_t size() const { return text_.size(); }
 
  private:
+  struct Range {
+    std::size_t start = 0;
+    std::size_t size = 0;
+  };
+  // Where a piece of the new text comes from: the text held (its range
+  // there), or elsewhere (the payload, a chunk held ahead).
+  struct Source {
+    bool in_text;
+    Range range;
+    std::string_view bytes;  // when not in the text
+  };
+
+  // The text of a chunk held, in the text or among those held ahead.
+  std::optional<Source> chunk(std::uint64_t id) const;
+  // Whether `base` (not 0) is the number of the text held.
+  Result<void> on_base(std::uint64_t base) const;
+  // Lays the pieces out in place of the text held, which they build on.
+  void lay_out(const std::vector<Source>& sources, std::size_t total);
+
   std::string text_;
   std::unordered_map<std::uint64_t, Range> chunks_;
+  std::string ahead_;  // the chunks held ahead of the next save, one after the other
+  std::unordered_map<std::uint64_t, Range> chunks_ahead_;
   std::uint64_t base_ = 0;
   // Numbers are never given twice in a run of the host, so a plan on a text
   // forgotten never matches the next one.
