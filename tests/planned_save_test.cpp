@@ -47,6 +47,23 @@ TEST_F(PlannedSave, StoresTheTextItsPlanBuildsAndAnswersItsNumber) {
             "Sauvegarde par morceaux refusée: la base n° 2 est annoncée, l'hôte n'en tient aucune");
 }
 
+TEST_F(PlannedSave, PiecesHeldAheadWriteNothingAndTheNextSaveNamesThem) {
+  const std::string base = save_whole();
+  auto held = run("hold_text_pieces", {{"plan", "[" + base + ",3,3]"}, {"payload", "[c]"}});
+  EXPECT_EQ(held.outcome, Outcome::Json) << held.value;
+  EXPECT_EQ(held.value, "null");
+  EXPECT_EQ(row(), "{[a],[b]}");
+  auto answer = save_planned("[" + base + ",0,1,3,-1,0,1,2,-1,0,1]", "{,}");
+  EXPECT_EQ(answer.value, "2");
+  EXPECT_EQ(row(), "{[c],[b]}");
+  // A plan is required, and must be on the base.
+  EXPECT_EQ(run("hold_text_pieces", {{"payload", "x"}}).value,
+            "Argument invalide pour hold_text_pieces: plan est absent");
+  EXPECT_EQ(run("hold_text_pieces", {{"plan", "[1,4,1]"}, {"payload", "x"}}).value,
+            "Sauvegarde par morceaux refusée: la base n° 1 est annoncée, l'hôte tient la n° 2");
+  EXPECT_EQ(row(), "{[c],[b]}");
+}
+
 TEST_F(PlannedSave, ARefusedPlanLeavesTheRowAndTheTextHeld) {
   const std::string base = save_whole();
   const std::pair<MapArgs, std::string> cases[] = {

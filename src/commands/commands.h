@@ -20,6 +20,9 @@ shell::FileDialogOptions restore_dialog();
 
 state::Result<std::string> load_app_state(shell::AppHandle& app);
 state::Result<void> save_app_state(shell::AppHandle& app, std::string_view payload);
+// Holds the new chunks of `plan` beside the text `saved` holds, ahead of
+// the next save; writes nothing.
+state::Result<void> hold_text_pieces(state::SavedText& saved, std::string_view plan, std::string payload);
 // A save whose plan (state/saved_text.h) builds the document from the text
 // `saved` holds and the new texts of `payload`; answers the number of the
 // text stored, which `saved` then holds. A plan that does not build on it is

@@ -9,6 +9,7 @@ import { ClinicApi } from "../clinicApi";
 import type { AppState } from "../document/model";
 import { answerOf, holdStored, readWithOf, type CollectionKey } from "./held";
 import { PlanHost, type SaveCall } from "./planHost.testkit";
+import { readCollections } from "./reading";
 import { seededRandom } from "./random.testkit";
 import { nextTask, now } from "./slices";
 import {
@@ -75,6 +76,7 @@ function operations(random: Random, host: PlanHost, model: { restored: boolean }
       db().lists[key].readUntil(now());
     },
     async () => void db().lists[pick(LONG_LISTS)].records(),
+    () => readCollections([pick(LONG_LISTS)]),
     // A restore of the text stored now, or of the practice as it first was.
     async () => {
       model.restored = true;
@@ -97,6 +99,11 @@ afterEach(async () => {
   delete window.__TESSAROUNE__;
   vi.restoreAllMocks();
 });
+
+/** Waits, a task after the other, until `done` holds. */
+async function waitFor(done: () => boolean): Promise<void> {
+  while (!done()) await nextTask();
+}
 
 /** Starts the page on the practice, with the host double; `backups` are what a restore may find. */
 async function start(stored: string, textPieces: boolean, backups: () => string) {
@@ -157,15 +164,19 @@ describe("what a save carries", () => {
     await settleSaves();
     expect(host.saves.map((call) => [call.base, call.sent])).toEqual([[0, host.row.length]]);
 
-    // Every list read: of the consultations' three chunks, only the one whose statuses the read filled in goes.
-    for (const key of LONG_LISTS) heldDatabase().lists[key].records();
+    // Every list read: of the consultations' three chunks, only the one whose statuses the read filled in
+    // goes to the host, ahead of the next save, which then carries little more than its change.
+    await readCollections(LONG_LISTS);
+    const consultationsText = JSON.stringify(snapshotState().db.consultations).length;
+    await waitFor(() => host.heldAhead.length > 0);
+    expect(host.heldAhead).toHaveLength(1);
+    expect(host.heldAhead[0]).toBeGreaterThan(consultationsText / 4);
+    expect(host.heldAhead[0]).toBeLessThan(consultationsText / 2);
     await ClinicApi.addAppointment({ patientNom: "Rabe Soa 12", date: "2026-03-01", heure: "09:00", type: "premier" });
     await settleSaves();
     const [, afterRead] = host.saves;
     expect(afterRead!.base).toBeGreaterThan(0);
-    const consultationsText = JSON.stringify(snapshotState().db.consultations).length;
-    expect(afterRead!.sent).toBeGreaterThan(consultationsText / 4);
-    expect(afterRead!.sent).toBeLessThan(consultationsText / 2);
+    expect(afterRead!.sent).toBeLessThan(consultationsText / 20);
 
     // The visit, its payment record and the chunk of the patient it refreshes.
     await ClinicApi.addConsultation({ patientNom: "Rabe Soa 12", date: "2026-03-01", montant: 5000 });

@@ -9,6 +9,11 @@
 // same save. The plan's form is the host's (src/state/saved_text.h):
 //
 //   [base, chunk, length, chunk, length, ...]   length -1: the base's chunk
+//
+// The texts of records just read (the read rules may write a stored record
+// anew: an age that follows the birth date) go to the host ahead of the next
+// save, which the host holds without writing anything: the next save after
+// the history is read is then no longer than the change it stores.
 import { hostText, invokeHost } from "./bridge";
 import { failureText } from "./saves";
 import type { SaveText } from "./serialize";
@@ -38,8 +43,11 @@ const isBase = (answer: unknown): answer is number => typeof answer === "number"
 export class HostCopy {
   /** The host's number for the text it holds; 0 while the page does not know it to hold one. */
   private base = 0;
-  /** The chunks of that text. */
+  /** The chunks of that text, and those the host holds ahead of the next save. */
   private held: ReadonlySet<number> = new Set();
+  /** What goes to the host, one call after the other: saves and chunks sent ahead. */
+  private turn: Promise<unknown> = Promise.resolve();
+  private aheadDue = false;
 
   /** The host may hold another text now (a load, a restore): the next save carries the whole text. */
   forget(): void {
@@ -48,7 +56,46 @@ export class HostCopy {
   }
 
   /** Sends the text to the host: only what changed when it holds the last text saved. Completes once it is stored. */
-  async save(text: SaveText): Promise<void> {
+  save(text: SaveText): Promise<void> {
+    return this.inTurn(() => this.send(text));
+  }
+
+  /**
+   * Sends the chunks of the text that `build` gives which the host does not
+   * hold, for it to hold ahead of the next save. Nothing is stored; what does
+   * not reach the host goes with the next save.
+   */
+  holdAhead(build: () => Promise<SaveText>): void {
+    if (this.base === 0 || this.aheadDue) return;
+    this.aheadDue = true;
+    void this.inTurn(async () => {
+      this.aheadDue = false;
+      const { base, held } = this;
+      if (base === 0) return;
+      const text = await build();
+      const ahead = { pieces: [] as string[], ids: [] as number[] };
+      for (const [i, id] of text.ids.entries()) {
+        if (id === 0 || held.has(id)) continue;
+        ahead.pieces.push(text.pieces[i]!);
+        ahead.ids.push(id);
+      }
+      if (ahead.ids.length === 0) return;
+      try {
+        await invokeHost("hold_text_pieces", saveArgs(ahead, base, new Set()));
+      } catch {
+        return;
+      }
+      if (this.base === base) this.held = new Set([...this.held, ...ahead.ids]);
+    });
+  }
+
+  private inTurn<T>(work: () => Promise<T>): Promise<T> {
+    const done = this.turn.then(work);
+    this.turn = done.catch(() => undefined);
+    return done;
+  }
+
+  private async send(text: SaveText): Promise<void> {
     const { base, held } = this;
     // Until the host answers, what it holds is not known.
     this.forget();

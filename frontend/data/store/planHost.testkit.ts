@@ -6,7 +6,8 @@
 //   [base, chunk, length, chunk, length, ...]   length -1: the base's chunk
 //
 // A plan that does not build on the text held is refused with the host's
-// text, and nothing is stored.
+// text, and nothing is stored. Chunks sent ahead (hold_text_pieces) are held
+// beside the text until the next save.
 
 const REFUSED = "Sauvegarde par morceaux refusée: ";
 
@@ -14,6 +15,8 @@ interface Held {
   readonly base: number;
   readonly text: string;
   readonly chunks: ReadonlyMap<number, readonly [start: number, end: number]>;
+  /** The texts of chunks sent ahead of the next save. */
+  readonly ahead: Map<number, string>;
 }
 
 /** One save_app_state as the host received it. */
@@ -31,6 +34,8 @@ export class PlanHost {
   /** The row's text. */
   row: string;
   readonly saves: SaveCall[] = [];
+  /** The lengths of the payloads of chunks sent ahead and held. */
+  readonly heldAhead: number[] = [];
   /** The next save's write fails with this text, once. */
   failNext: string | undefined;
   private held: Held | undefined;
@@ -56,8 +61,9 @@ export class PlanHost {
       this.row = restored();
       return this.row;
     }
-    if (command !== "save_app_state") return null;
     const payload = Array.isArray(args.payload) ? args.payload.join("") : String(args.payload);
+    if (command === "hold_text_pieces") return this.holdAhead(JSON.parse(String(args.plan)) as number[], payload);
+    if (command !== "save_app_state") return null;
     if (typeof args.plan !== "string") {
       this.forget();
       this.saves.push({ base: undefined, sent: payload.length, outcome: "stored" });
@@ -78,8 +84,9 @@ export class PlanHost {
       let piece: string;
       if (length === -1) {
         const range = from?.chunks.get(chunk);
-        if (!range) throw `${REFUSED}le morceau n° ${chunk} est inconnu de l'hôte`;
-        piece = from!.text.slice(...range);
+        const ahead = from?.ahead.get(chunk);
+        if (!range && ahead === undefined) throw `${REFUSED}le morceau n° ${chunk} est inconnu de l'hôte`;
+        piece = range ? from!.text.slice(...range) : ahead!;
       } else {
         if (received + length > payload.length) throw `${REFUSED}les longueurs annoncées dépassent le texte reçu`;
         piece = payload.slice(received, received + length);
@@ -96,9 +103,28 @@ export class PlanHost {
     call.outcome = "failed";
     this.write(text);
     call.outcome = "stored";
-    this.held = { base: ++this.lastBase, text, chunks };
+    this.held = { base: ++this.lastBase, text, chunks, ahead: new Map() };
     call.answered = this.held.base;
     return this.held.base;
+  }
+
+  private holdAhead(numbers: number[], payload: string): null {
+    const held = this.held;
+    if (!held || numbers[0] !== held.base) throw `${REFUSED}la base n° ${numbers[0]} n'est pas celle de l'hôte`;
+    const texts = new Map<number, string>();
+    let received = 0;
+    for (let i = 1; i < numbers.length; i += 2) {
+      const [chunk, length] = [numbers[i]!, numbers[i + 1]!];
+      if (chunk === 0 || length < 0) throw `${REFUSED}seuls des morceaux nouveaux sont tenus d'avance`;
+      if (held.chunks.has(chunk) || held.ahead.has(chunk) || texts.has(chunk)) throw `${REFUSED}le morceau n° ${chunk} est nommé deux fois`;
+      if (received + length > payload.length) throw `${REFUSED}les longueurs annoncées dépassent le texte reçu`;
+      texts.set(chunk, payload.slice(received, received + length));
+      received += length;
+    }
+    if (received !== payload.length) throw `${REFUSED}le texte reçu dépasse les longueurs annoncées`;
+    for (const [chunk, text] of texts) held.ahead.set(chunk, text);
+    this.heldAhead.push(payload.length);
+    return null;
   }
 
   private write(text: string): void {

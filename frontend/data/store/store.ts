@@ -269,6 +269,11 @@ export async function settleSaves(): Promise<string> {
   return state.saves.settle();
 }
 
+/** Sends the texts of the lists read since the last save to the host, ahead of the next save (`hostCopy.ts`). */
+export function holdTextsAhead(): void {
+  if (state.hostBacked) state.hostCopy.holdAhead(() => saveText(heldDatabase(), state.users ?? [], state.session ?? null));
+}
+
 /** True while a save is on its way. */
 export function isSaving(): boolean {
   return state.saves.busy;
