@@ -94,7 +94,7 @@ Result<std::string_view> SavedText::build(const Plan& plan, std::string payload)
       sources.push_back(Source{false, {}, std::string_view(payload).substr(received, *end - received)});
       received = *end;
     }
-    total += sources.back().in_text ? sources.back().range.size : sources.back().bytes.size();
+    total += sources.back().size();
   }
   if (received != payload.size()) return refuse("le texte reçu dépasse les longueurs annoncées");
 
@@ -102,9 +102,8 @@ Result<std::string_view> SavedText::build(const Plan& plan, std::string payload)
   chunks.reserve(named.size());
   std::size_t at = 0;
   for (std::size_t i = 0; i < sources.size(); ++i) {
-    const std::size_t size = sources[i].in_text ? sources[i].range.size : sources[i].bytes.size();
-    if (plan.pieces[i].chunk != 0) chunks.emplace(plan.pieces[i].chunk, Range{at, size});
-    at += size;
+    if (plan.pieces[i].chunk != 0) chunks.emplace(plan.pieces[i].chunk, Range{at, sources[i].size()});
+    at += sources[i].size();
   }
   if (plan.base == 0) {
     // The payload is the whole text: kept as it came, without a copy.
@@ -127,7 +126,7 @@ void SavedText::lay_out(const std::vector<Source>& sources, std::size_t total) {
   std::size_t after_last = 0;  // the end of the last piece of the text held, there
   for (std::size_t i = 0; i < sources.size(); ++i) {
     to[i] = at;
-    at += sources[i].in_text ? sources[i].range.size : sources[i].bytes.size();
+    at += sources[i].size();
     if (!sources[i].in_text) continue;
     in_order = in_order && sources[i].range.start >= after_last;
     after_last = sources[i].range.start + sources[i].range.size;

@@ -86,6 +86,7 @@ class SavedText {
     bool in_text;
     Range range;
     std::string_view bytes;  // when not in the text
+    std::size_t size() const { return in_text ? range.size : bytes.size(); }
   };
 
   // The text of a chunk held, in the text or among those held ahead.
