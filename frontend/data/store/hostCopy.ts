@@ -19,12 +19,12 @@ import { failureText } from "./saves";
 import type { SaveText } from "./serialize";
 
 /** How the host's refusal of a plan begins: it does not hold the text the plan builds on. */
-export const PLAN_REFUSED = "Sauvegarde par morceaux refusée";
+const PLAN_REFUSED = "Sauvegarde par morceaux refusée";
 
 const HELD = -1;
 
 /** The arguments of save_app_state for the text, against the base and the chunks the host holds. */
-export function saveArgs(text: SaveText, base: number, held: ReadonlySet<number>): { plan: string; payload: string | readonly string[] } {
+function saveArgs(text: SaveText, base: number, held: ReadonlySet<number>): { plan: string; payload: string | readonly string[] } {
   const plan = [base];
   const payload: string[] = [];
   for (const [i, id] of text.ids.entries()) {
