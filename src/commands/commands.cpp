@@ -1,6 +1,7 @@
 #include "commands/commands.h"
 
 #include <ctime>
+#include <optional>
 
 #include "state/copies.h"
 #include "state/destinations.h"
@@ -39,6 +40,25 @@ Result<void> save_app_state(shell::AppHandle& app, std::string_view payload) {
   auto db = state::open_database(app);
   if (!db) return pass(db.error());
   return state::write_value(db->get(), payload);
+}
+
+Result<void> hold_text_pieces(state::SavedText& saved, std::string_view plan, std::string payload) {
+  const auto read = state::read_plan(plan);
+  if (!read) return fail(Failure::PlanRefused, "le plan est illisible");
+  return saved.hold(*read, std::move(payload));
+}
+
+Result<std::uint64_t> save_planned(shell::AppHandle& app, state::SavedText& saved, std::string_view plan,
+                                   std::string payload) {
+  const auto read = state::read_plan(plan);
+  if (!read) return fail(Failure::PlanRefused, "le plan est illisible");
+  auto built = saved.build(*read, std::move(payload));
+  if (!built) return pass(built.error());
+  if (auto written = save_app_state(app, *built); !written) {
+    saved.forget();
+    return pass(written.error());
+  }
+  return saved.stored();
 }
 
 Result<std::string> manual_backup(shell::AppHandle& app) {
@@ -91,26 +111,65 @@ void answer(shell::Responder& responder, const state::Result<void>& result) {
   else responder.reject(state::error_text(result.error()));
 }
 
+void answer(shell::Responder& responder, const state::Result<std::uint64_t>& result) {
+  if (result) responder.resolve_json(std::to_string(*result));
+  else responder.reject(state::error_text(result.error()));
+}
+
+// The texts `plan` (which a save may go without) and `payload` of a request;
+// nothing, the refusal answered, when one is not a text that arrived whole.
+struct PlanAndPayload {
+  std::optional<std::string> plan;
+  std::string payload;
+};
+std::optional<PlanAndPayload> plan_and_payload(shell::CommandRequest& request, bool plan_required) {
+  auto plan = request.args().text("plan");
+  if (!plan && (plan_required || plan.error() != shell::ArgProblem::Missing)) {
+    request.reject_argument("plan", plan.error());
+    return std::nullopt;
+  }
+  // The document is taken, not copied: it may be a hundred megabytes.
+  auto payload = request.args().take_text("payload");
+  if (!payload) {
+    request.reject_argument("payload", payload.error());
+    return std::nullopt;
+  }
+  return PlanAndPayload{plan ? std::optional(std::move(*plan)) : std::nullopt, std::move(*payload)};
+}
+
+// With a plan it answers the number of the text stored; without, the whole
+// text as its payload, it answers null, and the next plan builds on nothing.
+void save(shell::CommandRequest& request, state::SavedText& saved) {
+  auto args = plan_and_payload(request, false);
+  if (!args) return;
+  if (args->plan) return answer(request.responder(), save_planned(request.app(), saved, *args->plan, std::move(args->payload)));
+  saved.forget();
+  answer(request.responder(), save_app_state(request.app(), args->payload));
+}
+
 }  // namespace
 
-bool command_handler(shell::CommandRequest& request) {
+bool CommandHandler::operator()(shell::CommandRequest& request) const {
   const std::string& name = request.name();
   shell::AppHandle& app = request.app();
+  state::SavedText& saved = *saved_;
   if (name == "load_app_state") {
+    // The page starts afresh: its first save carries the whole text.
+    saved.forget();
     answer(request.responder(), load_app_state(app));
   } else if (name == "save_app_state") {
-    // The document is taken, not copied: it may be a hundred megabytes.
-    auto payload = request.args().take_text("payload");
-    if (!payload) {
-      request.reject_argument("payload", payload.error());
-      return true;
-    }
-    answer(request.responder(), save_app_state(app, *payload));
+    save(request, saved);
+  } else if (name == "hold_text_pieces") {
+    auto args = plan_and_payload(request, true);
+    if (args) answer(request.responder(), hold_text_pieces(saved, *args->plan, std::move(args->payload)));
   } else if (name == "manual_backup") {
     answer(request.responder(), manual_backup(app));
   } else if (name == "manual_restore") {
+    // Done or not, the row may no longer be the text held.
+    saved.forget();
     answer(request.responder(), manual_restore(app));
   } else if (name == "keep_unreadable_state") {
+    saved.forget();
     answer(request.responder(), keep_unreadable_state(app));
   } else {
     return false;

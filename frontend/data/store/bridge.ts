@@ -11,12 +11,19 @@
  *   invoke(command: string, args: object) => Promise<unknown>
  *
  * `command` is a host command name ("load_app_state", "save_app_state",
- * "manual_backup", "manual_restore"); `args` is a JSON object of named
- * arguments ({} when there are none; save_app_state gets { payload: text }).
- * The promise resolves with the command's JSON result (a text, or null for
- * save_app_state) and rejects with the host's error text itself: a string,
- * not an Error object. When neither global holds a function, the page runs
- * without a host (an ordinary browser) and keeps its data in local storage.
+ * "hold_text_pieces", "manual_backup", "manual_restore",
+ * "keep_unreadable_state"); `args` is a JSON object of named arguments ({}
+ * when there are none). save_app_state gets { payload: text } (the whole
+ * text), or { plan: text, payload: text }: a plan of the text built from
+ * chunks of the text the host holds and the new texts of the payload;
+ * hold_text_pieces gets the same for chunks the host holds ahead of the next
+ * save (`hostCopy.ts`). The promise resolves with the command's JSON result
+ * (a text; null for save_app_state without a plan and for hold_text_pieces;
+ * the number of the text stored for save_app_state with a plan) and rejects
+ * with the host's error text itself: a string, not an Error object. The host
+ * answers the commands one at a time, in the order sent. When neither global
+ * holds a function, the page runs without a host (an ordinary browser) and
+ * keeps its data in local storage.
  *
  * A page interface whose `textPieces` is true also takes a text argument as
  * the list of its pieces, in order: the host gets their concatenation, which

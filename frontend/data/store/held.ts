@@ -124,11 +124,19 @@ function inReadOrder(key: CollectionKey, records: object[], ordered = records.le
 /** The collection whose records a collection's are read with, if any. */
 export const readWithOf = (key: CollectionKey): CollectionKey | undefined => RULES[key].readWith;
 
-// Told of every list read from its stored records.
-const readListeners = new Set<(key: CollectionKey, list: HeldList) => void>();
+/** The stored records of a list just read, and the record read from each, in stored order. */
+export interface StoredRead {
+  readonly raw: readonly unknown[];
+  readonly read: readonly object[];
+}
 
-/** Calls the listener with each list read from its stored records, and its key, as it is read. */
-export function whenListRead(listener: (key: CollectionKey, list: HeldList) => void): void {
+type ReadListener = (key: CollectionKey, list: HeldList, stored: StoredRead) => void;
+
+// Told of every list read from its stored records.
+const readListeners = new Set<ReadListener>();
+
+/** Calls the listener with each list read from its stored records, its key and those records, as it is read. */
+export function whenListRead(listener: ReadListener): void {
   readListeners.add(listener);
 }
 
@@ -208,9 +216,11 @@ export class HeldList {
       // The clock is read every 32 records: a record costs a few microseconds.
       if ((read.length & 31) === 0 && read.length < raw.length && now() >= deadline) return false;
     }
+    // Sorting reorders the records read in place.
+    const storedRead = { raw, read: read.slice() };
     this.done = inReadOrder(this.key, read);
     this.stored = undefined;
-    for (const listener of readListeners) listener(this.key, this);
+    for (const listener of readListeners) listener(this.key, this, storedRead);
     return true;
   }
 

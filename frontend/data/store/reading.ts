@@ -4,13 +4,14 @@
 // for the first records of a long one (`readFirst`); once the application
 // shows, the collections the screens list are read ahead while no load waits
 // (`readAhead`). An operation that needs a collection not read yet still
-// reads the rest of it at once.
+// reads the rest of it at once. Once nothing is left to read, the texts of
+// what was read go to the host ahead of the next save.
 //
 // Only the host's held document is read so; in browser mode every read
 // parses the local storage anew and is made whole by the operation itself.
 import { readWithOf, type CollectionKey } from "./held";
 import { nextTask, sliceDeadline } from "./slices";
-import { heldDatabase, isHostMode, isSaving } from "./store";
+import { heldDatabase, holdTextsAhead, isHostMode, isSaving } from "./store";
 
 interface Request {
   readonly keys: readonly CollectionKey[];
@@ -98,6 +99,8 @@ async function run(): Promise<void> {
       if (nextKey()) await nextTask();
     }
     ahead.length = 0;
+    // Their texts, where a read wrote records anew, go to the host now rather than with the next save.
+    holdTextsAhead();
   } finally {
     running = false;
     // A read that failed is made again by the operation, which then reports it.

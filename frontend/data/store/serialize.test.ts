@@ -4,7 +4,7 @@
 import { describe, expect, it } from "vitest";
 import type { ClinicDatabase, StockMovement } from "../document/model";
 import { answerOf, heldAfterWrite, holdStored, plainOf, type HeldDatabase } from "./held";
-import { stateText } from "./serialize";
+import { saveText, stateText } from "./serialize";
 
 const movement = (i: number, date = `2024-01-${String(1 + (i % 28)).padStart(2, "0")}`): StockMovement => ({
   id: `mv${i}`,
@@ -66,5 +66,17 @@ describe("the saved text", () => {
     const [a, b] = await Promise.all([stateText(first, [], null), stateText(second, [], null)]);
     expect(a).toBe(JSON.stringify({ db: plainOf(first), users: [], session: null }));
     expect(b).toBe(JSON.stringify({ db: plainOf(second), users: [], session: null }));
+  });
+
+  it("names each chunk once, even where a list holds the same run of records twice", async () => {
+    const first = holdStored({ patients: Array.from({ length: 600 }, (_, i) => ({ id: `p${i}`, nom: "Rakoto", prenom: `Soa ${i}` })) }, undefined);
+    await stateText(first, [], null);
+    const db = answerOf(first);
+    db.patients = [...db.patients, ...db.patients];
+    const second = heldAfterWrite(db, first);
+    const { pieces, ids } = await saveText(second, [], null);
+    const named = ids.filter((id) => id !== 0);
+    expect(new Set(named).size).toBe(named.length);
+    expect(pieces.join("")).toBe(JSON.stringify({ db: plainOf(second), users: [], session: null }));
   });
 });

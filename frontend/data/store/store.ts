@@ -4,15 +4,16 @@
 // written anywhere: the practice's data is in the host, not in the page's
 // local storage. Without a host (an ordinary browser) every read and write
 // goes to the page's local storage (browser mode).
-import { findHostInvoke, hostText, invokeHost } from "./bridge";
+import { findHostInvoke, invokeHost } from "./bridge";
 import { copyDefaultDatabase } from "../document/defaults";
 import type { AppState, ClinicDatabase, UserAccount } from "../document/model";
 import { parseJsonOr } from "../document/rules";
 import { collectionFault, readJsonText, readStoredText, UNREADABLE_REASON } from "../document/storedText";
 import { isJsonObject, type JsonObject } from "../document/values";
 import { heldAfterWrite, heldOnDay, holdStored, localDay, plainOf, type HeldDatabase } from "./held";
+import { HostCopy } from "./hostCopy";
 import { failureText, SaveQueue } from "./saves";
-import { statePieces, stateText } from "./serialize";
+import { saveText, stateText } from "./serialize";
 import { nextTask } from "./slices";
 
 export { SAVE_FAILED_MESSAGE } from "./saves";
@@ -63,6 +64,8 @@ interface StoreState {
   /** What the first load has to tell the user; "" when all went well. */
   notice: string;
   saves: SaveQueue;
+  /** What the host holds of the text last saved. */
+  hostCopy: HostCopy;
 }
 
 function freshState(): StoreState {
@@ -81,9 +84,9 @@ function freshState(): StoreState {
       const users = fresh.users ?? [];
       const session = fresh.session ?? null;
       await nextTask();
-      const payload = hostText(await statePieces(held, users, session));
-      await invokeHost("save_app_state", { payload });
+      await fresh.hostCopy.save(await saveText(held, users, session));
     }),
+    hostCopy: new HostCopy(),
   };
   return fresh;
 }
@@ -206,6 +209,7 @@ function adoptState(document: unknown): Adopted {
 /** Enters host mode on a document the host holds; nothing to save until the next change. */
 function adoptHostDocument(adopted: Adopted): void {
   Object.assign(state, adopted);
+  state.hostCopy.forget();
   state.initialized = true;
   state.hostBacked = true;
   state.saves.matchHost();
@@ -268,6 +272,11 @@ export async function settleSaves(): Promise<string> {
   return state.saves.settle();
 }
 
+/** Sends the texts of the lists read since the last save to the host, ahead of the next save (`hostCopy.ts`). */
+export function holdTextsAhead(): void {
+  if (state.hostBacked) state.hostCopy.holdAhead(() => saveText(heldDatabase(), state.users ?? [], state.session ?? null));
+}
+
 /** True while a save is on its way. */
 export function isSaving(): boolean {
   return state.saves.busy;
@@ -314,6 +323,8 @@ export async function restoreFrom(ask: () => Promise<unknown>): Promise<void> {
   const release = state.saves.pause();
   try {
     await state.saves.idle();
+    // Done or not, the host's row may no longer be the text it held.
+    state.hostCopy.forget();
     const restored = readHostText(await ask());
     if (restored.kind === "unreadable") {
       // The host now holds a text this version cannot read: the held document goes back to it.
