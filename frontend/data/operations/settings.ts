@@ -6,7 +6,7 @@ import { isMissing } from "../document/values";
 import { hasHostBridge, invokeHost } from "../store/bridge";
 import { readDatabase, readSettings } from "../store/database";
 import { startDownload } from "../store/download";
-import { ensureInitialized, restoreFrom, settleSaves, snapshotState } from "../store/store";
+import { restoreFrom, settleSaves, snapshotState } from "../store/store";
 import { mutate } from "./mutate";
 
 /** The desktop edition, where restoring from a chosen file is available. */
@@ -14,7 +14,6 @@ export const DESKTOP_EDITION_NAME = "Tessaroune Offline";
 export const RESTORE_WITHOUT_HOST_MESSAGE = `La restauration avec choix de fichier est disponible dans la version installée ${DESKTOP_EDITION_NAME}.`;
 
 async function getSettings(): Promise<ClinicSettings> {
-  await ensureInitialized();
   return readSettings();
 }
 
@@ -24,7 +23,6 @@ const FILLED_WHEN_MISSING: ReadonlySet<keyof ClinicSettings> = new Set(["autoris
 
 /** Stores the settings as given (no check, no defaults): the next read fills in what is missing. */
 async function saveSettings(values: Partial<ClinicSettings>): Promise<ClinicSettings> {
-  await ensureInitialized();
   const settings: Partial<ClinicSettings> = {};
   for (const key of SETTINGS_KEYS) {
     if (FILLED_WHEN_MISSING.has(key)) settings[key] = isMissing(values[key]) ? "" : values[key];
@@ -50,7 +48,6 @@ export const backupUnsavedMessage = (failure: string) =>
 
 /** The host's copy of its database, every change saved first; without a host, a JSON download. */
 async function saveManualBackup(): Promise<string> {
-  await ensureInitialized();
   if (!hasHostBridge()) return downloadBrowserBackup();
   // The copy must hold every change made so far.
   const failure = await settleSaves();
@@ -60,7 +57,6 @@ async function saveManualBackup(): Promise<string> {
 
 /** Adopts the document restored by the host, without sending it back. */
 async function restoreManualBackup(): Promise<ClinicDatabase> {
-  await ensureInitialized();
   if (!hasHostBridge()) throw new Error(RESTORE_WITHOUT_HOST_MESSAGE);
   await restoreFrom(() => invokeHost("manual_restore"));
   return readDatabase();

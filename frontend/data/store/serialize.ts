@@ -10,7 +10,7 @@
 // the collection keeps its text; only new records, and the rest of a run that
 // lost or changed one, are written again. A collection that did not change at
 // all keeps every chunk. The work runs in slices.
-import { COLLECTION_KEYS, whenListRead, type CollectionKey, type HeldDatabase, type HeldList } from "./held";
+import { COLLECTION_KEYS, type CollectionKey, type HeldDatabase, type HeldList } from "./held";
 import { nextTask, now, sliceDeadline } from "./slices";
 
 const CHUNK_RECORDS = 512;
@@ -30,16 +30,29 @@ interface Built {
   readonly byFirst: ReadonlyMap<unknown, Chunk>;
 }
 
-// The chunks of the version of each collection whose text was built last.
-const lastBuilt = new Map<CollectionKey, Built>();
+/** What the saves' texts keep from one save to the next: the store holds one (`newSavedTexts`). */
+export interface SavedTexts {
+  /** The chunks of the version of each collection whose text was built last. */
+  readonly lastBuilt: Map<CollectionKey, Built>;
+  /**
+   * A collection's text being written (for the save, or ahead of it), so that it is written once; a
+   * list read since its text was written as stored has its text written again.
+   */
+  readonly building: WeakMap<HeldList, { unread: boolean; chunks: Promise<readonly Chunk[]> }>;
+}
 
-// Chunks built from stored records serve no list once it is read (its records are new ones): they go
-// at once, and with them the last hold on the stored records. The text of the records read is written
-// in the tasks that follow, so that the next save (a visit's, after the history was read) finds it.
-whenListRead((key, list) => {
-  if (lastBuilt.get(key)?.unread) lastBuilt.delete(key);
-  void nextTask().then(() => chunksOf(key, list));
-});
+export const newSavedTexts = (): SavedTexts => ({ lastBuilt: new Map(), building: new WeakMap() });
+
+/**
+ * A list just read from its stored records. Chunks built from stored records serve no list once it is
+ * read (its records are new ones): they go at once, and with them the last hold on the stored records.
+ * The text of the records read is written in the tasks that follow, so that the next save (a visit's,
+ * after the history was read) finds it.
+ */
+export function listRead(texts: SavedTexts, key: CollectionKey, list: HeldList): void {
+  if (texts.lastBuilt.get(key)?.unread) texts.lastBuilt.delete(key);
+  void nextTask().then(() => chunksOf(texts, key, list));
+}
 
 /** True when the run of records at `start` is the chunk's, in order. */
 function startsWith(records: readonly unknown[], start: number, chunk: Chunk): boolean {
@@ -75,23 +88,19 @@ function merged(chunks: readonly Chunk[]): Chunk[] {
   return out;
 }
 
-// A collection's text being written (for the save, or ahead of it), so that it is written once; a list
-// read since its text was written as stored has its text written again.
-const building = new WeakMap<HeldList, { unread: boolean; chunks: Promise<readonly Chunk[]> }>();
-
-function chunksOf(key: CollectionKey, list: HeldList): Promise<readonly Chunk[]> {
+function chunksOf(texts: SavedTexts, key: CollectionKey, list: HeldList): Promise<readonly Chunk[]> {
   const unread = list.unread !== undefined;
-  const before = lastBuilt.get(key);
+  const before = texts.lastBuilt.get(key);
   if (before?.list === list && before.unread === unread) return Promise.resolve(before.chunks);
-  let pending = building.get(list);
+  let pending = texts.building.get(list);
   if (pending?.unread !== unread) {
-    pending = { unread, chunks: buildChunks(key, list, before) };
-    building.set(list, pending);
+    pending = { unread, chunks: buildChunks(texts, key, list, before) };
+    texts.building.set(list, pending);
   }
   return pending.chunks;
 }
 
-async function buildChunks(key: CollectionKey, list: HeldList, before: Built | undefined): Promise<readonly Chunk[]> {
+async function buildChunks(texts: SavedTexts, key: CollectionKey, list: HeldList, before: Built | undefined): Promise<readonly Chunk[]> {
   // A list nobody has read is sent as it was stored: it is not read for a save.
   const unread = list.unread;
   const records = unread ?? list.records();
@@ -115,15 +124,15 @@ async function buildChunks(key: CollectionKey, list: HeldList, before: Built | u
   }
   await writeChunks(fresh, chunks);
   const built = merged(chunks);
-  lastBuilt.set(key, { list, unread: unread !== undefined, chunks: built, byFirst: new Map(built.map((chunk) => [chunk.records[0], chunk])) });
+  texts.lastBuilt.set(key, { list, unread: unread !== undefined, chunks: built, byFirst: new Map(built.map((chunk) => [chunk.records[0], chunk])) });
   return built;
 }
 
 /** The compact JSON text of the state as its pieces in order, built in slices. */
-export async function statePieces(held: HeldDatabase, users: unknown, session: unknown): Promise<string[]> {
+export async function statePieces(texts: SavedTexts, held: HeldDatabase, users: unknown, session: unknown): Promise<string[]> {
   const pieces = [`{"db":{"settings":${JSON.stringify(held.settings)}`];
   for (const key of COLLECTION_KEYS) {
-    const chunks = await chunksOf(key, held.lists[key]);
+    const chunks = await chunksOf(texts, key, held.lists[key]);
     pieces.push(`,"${key}":[`);
     for (const [i, chunk] of chunks.entries()) {
       if (i > 0) pieces.push(",");
@@ -135,9 +144,4 @@ export async function statePieces(held: HeldDatabase, users: unknown, session: u
   for (const [key, value] of held.extras) tail += `,${JSON.stringify(key)}:${JSON.stringify(value)}`;
   pieces.push(`${tail}},"users":${JSON.stringify(users)},"session":${JSON.stringify(session)}}`);
   return pieces;
-}
-
-/** The compact JSON text of the state, built in slices. */
-export async function stateText(held: HeldDatabase, users: unknown, session: unknown): Promise<string> {
-  return (await statePieces(held, users, session)).join("");
 }
