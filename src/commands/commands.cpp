@@ -1,7 +1,9 @@
 #include "commands/commands.h"
 
 #include <ctime>
+#include <type_traits>
 
+#include "host_contract.h"
 #include "state/copies.h"
 #include "state/destinations.h"
 #include "state/error_text.h"
@@ -81,14 +83,16 @@ void tidy_data_folder(shell::AppHandle& app) {
 
 namespace {
 
-void answer(shell::Responder& responder, const state::Result<std::string>& result) {
-  if (result) responder.resolve_text(*result);
-  else responder.reject(state::error_text(result.error()));
-}
-
-void answer(shell::Responder& responder, const state::Result<void>& result) {
-  if (result) responder.resolve_null();
-  else responder.reject(state::error_text(result.error()));
+// Answers a command's result as the contract says the command answers: a
+// text, or null. A command whose result is not of its answer's kind does
+// not compile.
+template <contract::Kind kind, class Value>
+void answer(shell::Responder& responder, const state::Result<Value>& result) {
+  static_assert(kind == (std::is_void_v<Value> ? contract::Kind::null : contract::Kind::text),
+                "the command's result is not of the kind its answer has in config/host_contract.json");
+  if (!result) return responder.reject(state::error_text(result.error()));
+  if constexpr (std::is_void_v<Value>) responder.resolve_null();
+  else responder.resolve_text(*result);
 }
 
 }  // namespace
@@ -96,22 +100,25 @@ void answer(shell::Responder& responder, const state::Result<void>& result) {
 bool command_handler(shell::CommandRequest& request) {
   const std::string& name = request.name();
   shell::AppHandle& app = request.app();
-  if (name == "load_app_state") {
-    answer(request.responder(), load_app_state(app));
-  } else if (name == "save_app_state") {
+  shell::Responder& responder = request.responder();
+  if (name == contract::load_app_state::name) {
+    answer<contract::load_app_state::answer>(responder, load_app_state(app));
+  } else if (name == contract::save_app_state::name) {
+    constexpr auto argument = contract::save_app_state::payload;
+    static_assert(argument.kind == contract::Kind::text);
     // The document is taken, not copied: it may be a hundred megabytes.
-    auto payload = request.args().take_text("payload");
+    auto payload = request.args().take_text(argument.name);
     if (!payload) {
-      request.reject_argument("payload", payload.error());
+      request.reject_argument(argument.name, payload.error());
       return true;
     }
-    answer(request.responder(), save_app_state(app, *payload));
-  } else if (name == "manual_backup") {
-    answer(request.responder(), manual_backup(app));
-  } else if (name == "manual_restore") {
-    answer(request.responder(), manual_restore(app));
-  } else if (name == "keep_unreadable_state") {
-    answer(request.responder(), keep_unreadable_state(app));
+    answer<contract::save_app_state::answer>(responder, save_app_state(app, *payload));
+  } else if (name == contract::manual_backup::name) {
+    answer<contract::manual_backup::answer>(responder, manual_backup(app));
+  } else if (name == contract::manual_restore::name) {
+    answer<contract::manual_restore::answer>(responder, manual_restore(app));
+  } else if (name == contract::keep_unreadable_state::name) {
+    answer<contract::keep_unreadable_state::answer>(responder, keep_unreadable_state(app));
   } else {
     return false;
   }

@@ -1,5 +1,6 @@
 #include "shell/page_scripts.h"
 
+#include "host_contract.h"
 #include "shell/bridge_core.h"
 #include "shell/json.h"
 
@@ -20,7 +21,7 @@ namespace shell {
 // long task, and as much memory again). A long answer comes back in parts
 // and is joined here.
 const std::string& page_library() {
-  static const std::string library = R"JS((() => {
+  static const std::string library = R"JS(((capabilities) => {
   "use strict";
   const TAG = "__tessaroune_bridge_port__";
   const PART_LENGTH = )JS" + std::to_string(kPartLength) +
@@ -236,15 +237,22 @@ const std::string& page_library() {
   const freeze = (object) => Object.freeze(object);
   for (const name of ["__TESSAROUNE__", "__TESSAROUNE_INTERNALS__"]) {
     Object.defineProperty(window, name, {
-      value: freeze({ invoke, textPieces: true }),
+      value: freeze({ invoke, )JS" + std::string(contract::capabilities::text_pieces) +
+                                     R"JS(: true, ...capabilities }),
       writable: false,
       configurable: false,
       enumerable: false,
     });
   }
-})();
-)JS";
+}))JS";
   return library;
+}
+
+// The capabilities go as an object literal of the table's names, each true.
+std::string page_script(std::string_view library, const PageCapabilities& capabilities) {
+  std::string stated = "{";
+  if (capabilities.opens_data_links) stated += json_quote(contract::capabilities::opens_data_links) + ":true";
+  return std::string(library) + "(" + stated + "});\n";
 }
 
 // Forwards the page library's messages to the host's handler and its answers

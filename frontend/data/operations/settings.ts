@@ -52,7 +52,7 @@ async function saveManualBackup(): Promise<string> {
   // The copy must hold every change made so far.
   const failure = await settleSaves();
   if (failure) throw new Error(backupUnsavedMessage(failure));
-  return (await invokeHost("manual_backup")) as string;
+  return invokeHost("manual_backup");
 }
 
 /** Adopts the document restored by the host, without sending it back. */

@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "shell/bridge_core.h"
+#include "shell/page_scripts.h"
 #include "shell/gtk/gobject_ptr.h"
 #include "shell/shell.h"
 
@@ -23,11 +24,13 @@ using ScriptReplyPtr = std::unique_ptr<WebKitScriptMessageReply, Releaser<webkit
 // `world` is empty.
 void add_app_script(WebKitUserContentManager* manager, std::string_view source, std::string_view world);
 
-// Injects the relay and the page library and registers the bridge's message
-// handler in the relay's world. Each call of the page then raises
-// bridge_message_signal() on `manager`, handled by a
+// Injects the relay and the page library, called with the back end's
+// `capabilities`, and registers the bridge's message handler in the relay's
+// world. Each call of the page then raises bridge_message_signal() on
+// `manager`, handled by a
 // gboolean (WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply*, gpointer).
-void install_bridge(WebKitUserContentManager* manager, std::string_view page_library);
+void install_bridge(WebKitUserContentManager* manager, std::string_view page_library,
+                    const PageCapabilities& capabilities);
 const std::string& bridge_message_signal();
 
 // The transfers of long texts between the page and the host (one page at a time).
