@@ -1,6 +1,6 @@
-// Read rules: each normaliser turns whatever is stored (older field names
-// included) into a complete record, building its keys in stored order. They
-// are pure and total: any JSON value goes in, a well-formed record comes out.
+// Read rules: each turns whatever is stored (older field names included)
+// into a complete record, building its keys in stored order. They are pure
+// and total: any JSON value goes in, a well-formed record comes out.
 // Older field names are read here and nowhere else.
 //
 // What a rule answers, written and read again, reads as the same record: a

@@ -143,7 +143,7 @@ const checks: Record<string, (value: unknown) => string | undefined> = {
   },
 };
 
-const normalizers: [keyof typeof checks, (value: unknown) => unknown][] = [
+const readRules: [keyof typeof checks, (value: unknown) => unknown][] = [
   ["patient", normalizePatient],
   ["appointment", (value) => normalizeAppointment(value, [normalizePatient({ id: "12", nom: "A" })])],
   ["consultation", (value) => normalizeConsultation(value, [normalizePatient({ id: "12", nom: "A" })])],
@@ -201,11 +201,11 @@ beforeEach(() => resetStoreForTests());
 afterEach(() => void delete window.__TESSAROUNE__);
 
 describe("random stored values", () => {
-  it.each(normalizers)("%s: every read record is whole", (kind, normalize) => {
+  it.each(readRules)("%s: every read record is whole", (kind, read) => {
     const random = seededRandom(kind.length * 7919);
     for (let i = 0; i < 3000; i++) {
       const stored = randomJson(random, 4);
-      const fault = checks[kind]!(normalize(stored));
+      const fault = checks[kind]!(read(stored));
       if (fault) expect.fail(`${fault} from ${JSON.stringify(stored)}`);
     }
   });
