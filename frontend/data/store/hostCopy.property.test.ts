@@ -7,14 +7,14 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { ClinicApi } from "../clinicApi";
 import type { AppState } from "../document/model";
-import { answerOf, holdStored, readWithOf, type CollectionKey } from "./held";
+import { answerOf, holdStored, nameSourceOf, type CollectionKey } from "./held";
 import { PlanHost, type SaveCall } from "./planHost.testkit";
 import { readCollections } from "./reading";
 import { seededRandom } from "./random.testkit";
 import { nextTask, now } from "./slices";
 import {
   ensureInitialized,
-  heldDatabase,
+  currentDatabase,
   resetStoreForTests,
   settleSaves,
   snapshotState,
@@ -54,7 +54,7 @@ const LONG_LISTS: CollectionKey[] = ["patients", "consultations", "stockMovement
 
 function operations(random: Random, host: PlanHost, model: { restored: boolean }) {
   const pick = <T,>(list: readonly T[]): T => list[Math.floor(random() * list.length)]!;
-  const db = () => heldDatabase();
+  const db = () => currentDatabase();
   const someId = (key: CollectionKey) => (pick(db().lists[key].records()) as { id: string } | undefined)?.id ?? "absent";
   const name = () => pick(["Rakoto Soa 3", "Nouveau Patient", "Rabe Soa 12"]);
   return [
@@ -71,7 +71,7 @@ function operations(random: Random, host: PlanHost, model: { restored: boolean }
     // A list first read a slice at a time: one slice now, the rest later.
     async () => {
       const key = pick(LONG_LISTS);
-      const by = readWithOf(key);
+      const by = nameSourceOf(key);
       if (by) db().lists[by].records();
       db().lists[key].readUntil(now());
     },

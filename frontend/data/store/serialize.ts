@@ -12,7 +12,7 @@
 // records, and the rest of a run that lost or changed one, are written again
 // as new chunks. A collection that did not change at all keeps every chunk.
 // The work runs in slices.
-import { COLLECTION_KEYS, whenListRead, type CollectionKey, type HeldDatabase, type HeldList, type StoredRead } from "./held";
+import { COLLECTION_KEYS, type CollectionKey, type HeldDatabase, type HeldList, type StoredRead } from "./held";
 import { nextTask, now, sliceDeadline } from "./slices";
 
 const CHUNK_RECORDS = 512;
@@ -25,6 +25,8 @@ interface Chunk {
   readonly text: string;
 }
 
+// Page-wide, so that no two chunks the host may hold share a number, whatever
+// the store has forgotten since (a test's reset).
 let lastId = 0;
 const chunkOf = (records: readonly unknown[], text: string): Chunk => ({ id: ++lastId, records, text });
 
@@ -44,32 +46,42 @@ const builtOf = (list: HeldList | undefined, unread: boolean, chunks: readonly C
   byFirst: new Map(chunks.map((chunk) => [chunk.records[0], chunk])),
 });
 
-// The chunks of the version of each collection whose text was built last.
-const lastBuilt = new Map<CollectionKey, Built>();
+/** What the saves' texts keep from one save to the next: the store holds one (`newSavedTexts`). */
+export interface SavedTexts {
+  /** The chunks of the version of each collection whose text was built last. */
+  readonly lastBuilt: Map<CollectionKey, Built>;
+  /** Each collection's builds, one version after the other, so that each finds the chunks of the one before. */
+  readonly turns: Map<CollectionKey, Promise<unknown>>;
+  /**
+   * A collection's text being written (for the save, or ahead of it), so that it is written once; a
+   * list read since its text was written as stored has its text written again.
+   */
+  readonly building: WeakMap<HeldList, { unread: boolean; chunks: Promise<readonly Chunk[]> }>;
+}
 
-// A collection's texts are built one version after the other, so that each
-// build finds the chunks of the one before.
-const turns = new Map<CollectionKey, Promise<unknown>>();
+export const newSavedTexts = (): SavedTexts => ({ lastBuilt: new Map(), turns: new Map(), building: new WeakMap() });
 
-function inTurn<T>(key: CollectionKey, work: () => Promise<T>): Promise<T> {
-  const done = (turns.get(key) ?? Promise.resolve()).then(work);
-  turns.set(key, done.catch(() => undefined));
+function inTurn<T>(texts: SavedTexts, key: CollectionKey, work: () => Promise<T>): Promise<T> {
+  const done = (texts.turns.get(key) ?? Promise.resolve()).then(work);
+  texts.turns.set(key, done.catch(() => undefined));
   return done;
 }
 
-// Chunks built from stored records serve no list once it is read (its records are new ones). Where the
-// records read give the text stored, the chunk is carried over to them with its number (the host may
-// hold it); the others go, and with them the last hold on the stored records. This, and the text of the
-// records read, is written in the tasks that follow, so that the next save (a visit's, after the history
-// was read) finds it.
-whenListRead((key, list, stored) => {
-  void inTurn(key, async () => {
+/**
+ * A list just read from its stored records. Chunks built from stored records serve no list once it is
+ * read (its records are new ones). Where the records read give the text stored, the chunk is carried
+ * over to them with its number (the host may hold it); the others go, and with them the last hold on the
+ * stored records. This, and the text of the records read, is written in the tasks that follow, so that
+ * the next save (a visit's, after the history was read) finds it.
+ */
+export function listRead(texts: SavedTexts, key: CollectionKey, list: HeldList, stored: StoredRead): void {
+  void inTurn(texts, key, async () => {
     await nextTask();
-    const before = lastBuilt.get(key);
-    if (before?.unread) lastBuilt.set(key, await carriedOver(before, stored));
+    const before = texts.lastBuilt.get(key);
+    if (before?.unread) texts.lastBuilt.set(key, await carriedOver(before, stored));
   });
-  void chunksOf(key, list);
-});
+  void chunksOf(texts, key, list);
+}
 
 /** True when the run of records at `start` is the chunk's, in order. */
 function startsWith(records: readonly unknown[], start: number, chunk: Chunk): boolean {
@@ -128,24 +140,20 @@ function merged(chunks: readonly Chunk[]): Chunk[] {
   return out;
 }
 
-// A collection's text being written (for the save, or ahead of it), so that it is written once; a list
-// read since its text was written as stored has its text written again.
-const building = new WeakMap<HeldList, { unread: boolean; chunks: Promise<readonly Chunk[]> }>();
-
-function chunksOf(key: CollectionKey, list: HeldList): Promise<readonly Chunk[]> {
+function chunksOf(texts: SavedTexts, key: CollectionKey, list: HeldList): Promise<readonly Chunk[]> {
   const unread = list.unread !== undefined;
-  let pending = building.get(list);
+  let pending = texts.building.get(list);
   if (pending?.unread !== unread) {
-    pending = { unread, chunks: inTurn(key, () => buildChunks(key, list)) };
-    building.set(list, pending);
+    pending = { unread, chunks: inTurn(texts, key, () => buildChunks(texts, key, list)) };
+    texts.building.set(list, pending);
   }
   return pending.chunks;
 }
 
-async function buildChunks(key: CollectionKey, list: HeldList): Promise<readonly Chunk[]> {
+async function buildChunks(texts: SavedTexts, key: CollectionKey, list: HeldList): Promise<readonly Chunk[]> {
   // A list nobody has read is sent as it was stored: it is not read for a save.
   const unread = list.unread;
-  const before = lastBuilt.get(key);
+  const before = texts.lastBuilt.get(key);
   if (before?.list === list && before.unread === (unread !== undefined)) return before.chunks;
   const records = unread ?? list.records();
   const chunks: Chunk[] = [];
@@ -168,7 +176,7 @@ async function buildChunks(key: CollectionKey, list: HeldList): Promise<readonly
   }
   await writeChunks(fresh, chunks);
   const built = builtOf(list, unread !== undefined, merged(chunks));
-  lastBuilt.set(key, built);
+  texts.lastBuilt.set(key, built);
   return built.chunks;
 }
 
@@ -220,12 +228,12 @@ class SaveTextBuilder {
 }
 
 /** The compact JSON text of the state as its pieces in order, built in slices. */
-export async function saveText(held: HeldDatabase, users: unknown, session: unknown): Promise<SaveText> {
+export async function saveText(texts: SavedTexts, held: HeldDatabase, users: unknown, session: unknown): Promise<SaveText> {
   const text = new SaveTextBuilder();
   text.glue(`{"db":{"settings":`);
   text.value(held.settings);
   for (const key of COLLECTION_KEYS) {
-    const chunks = await chunksOf(key, held.lists[key]);
+    const chunks = await chunksOf(texts, key, held.lists[key]);
     text.glue(`,"${key}":[`);
     for (const [i, chunk] of chunks.entries()) {
       if (i > 0) text.glue(",");
@@ -239,9 +247,4 @@ export async function saveText(held: HeldDatabase, users: unknown, session: unkn
   }
   text.glue(`},"users":${JSON.stringify(users)},"session":${JSON.stringify(session)}}`);
   return { pieces: text.pieces, ids: text.ids };
-}
-
-/** The compact JSON text of the state, built in slices. */
-export async function stateText(held: HeldDatabase, users: unknown, session: unknown): Promise<string> {
-  return (await saveText(held, users, session)).pieces.join("");
 }
