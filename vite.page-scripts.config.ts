@@ -5,7 +5,7 @@ import { defineConfig, type EnvironmentOptions } from "vite";
 // injects them as user scripts at document start, where no module may be),
 // that the host embeds from build/page-scripts/.
 const SCRIPTS = {
-  page_library: "src/shell/page/library.ts",
+  page_library: "src/shell/gtk/webkitLibrary.ts",
   webkit_relay: "src/shell/gtk/webkitRelay.ts",
 };
 type Script = keyof typeof SCRIPTS;

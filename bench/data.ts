@@ -8,7 +8,8 @@ import { performance } from "node:perf_hooks";
 import { ClinicApi } from "../frontend/data/clinicApi";
 import { readDatabase, writeDatabase } from "../frontend/data/store/database";
 import { COLLECTION_KEYS } from "../frontend/data/store/held";
-import { ensureInitialized, heldDatabase, heldStateText, isHostMode, resetStoreForTests, settleSaves } from "../frontend/data/store/store";
+import { currentDatabase, ensureInitialized, isHostMode, resetStoreForTests, settleSaves } from "../frontend/data/store/store";
+import { heldStateText } from "../frontend/data/store/store.testkit";
 import { generateDocument, SIZES } from "./generate";
 
 export interface BenchCase {
@@ -51,7 +52,7 @@ if (!isHostMode()) throw new Error("the store did not come into host mode");
 
 /** Every collection read, as once the background reading after the load is over. */
 const readEverything = () => {
-  const held = heldDatabase();
+  const held = currentDatabase();
   for (const key of COLLECTION_KEYS) held.lists[key].records();
 };
 readEverything();

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # save_app_state and load_app_state of the ten-year document through the real
-# bridge, against a plain SQLite write of the same text (bench/save_bench.cpp).
+# bridge, whole and in pieces, against a plain SQLite write of the same text
+# (bench/save_bench.cpp).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 work=$(mktemp -d)

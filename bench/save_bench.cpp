@@ -1,7 +1,8 @@
 // save_app_state and load_app_state of a large document through the real
 // bridge, in the real window: how long until the row is committed or the page
 // holds the text, and the page's longest stall meanwhile, each against a
-// plain SQLite write of the same text in this run.
+// plain SQLite write of the same text in this run; and a save in pieces, a
+// few characters new before the rest of the text, which the host holds.
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
@@ -90,13 +91,14 @@ TEST(SaveBench, TenYearDocument) {
   std::vector<double> host_save_ms, host_load_ms;  // inside the host, per command
   // The production commands, timed; plus one command that hands the page the
   // document once (setup, not measured).
+  const commands::CommandHandler handler(std::make_shared<state::SavedText>());
   app.builder().command_handler([&](shell::CommandRequest& request) {
     if (request.name() == "bench_document") {
       request.responder().resolve_text(document);
       return true;
     }
     const auto start = Clock::now();
-    const bool handled = commands::command_handler(request);
+    const bool handled = handler(request);
     if (request.name() == "save_app_state") host_save_ms.push_back(ms_since(start));
     if (request.name() == "load_app_state") host_load_ms.push_back(ms_since(start));
     return handled;
@@ -130,6 +132,32 @@ TEST(SaveBench, TenYearDocument) {
     plain.push_back(plain_write(plain_file, document));
   }
 
+  // Saves in pieces: the document whole with its plan (one chunk), then each
+  // time a new text of a few characters before that chunk, which the host
+  // holds; against a plain write of the same new text.
+  const std::vector<double> host_whole_ms = host_save_ms;
+  Figures pieces;
+  std::vector<double> plain_other_size;
+  host_save_ms.clear();
+  ASSERT_TRUE(app.js("window.__benchBase = await window.__TESSAROUNE__.invoke('save_app_state', {"
+                     "  plan: JSON.stringify([0, 1, window.__benchDocument.length]), payload: window.__benchDocument });"
+                     "return String(window.__benchBase);",
+                     300s)
+                  .ok());
+  host_save_ms.clear();
+  for (int round = 0; round < 5; ++round) {
+    const std::string change = "' '.repeat(" + std::to_string(round + 1) + ")";
+    auto saved = app.js(timed_in_page("window.__TESSAROUNE__.invoke('save_app_state', { plan: JSON.stringify("
+                                      "[window.__benchBase, 0, " + change + ".length, 1, -1]), payload: " + change +
+                                      " }).then((base) => (window.__benchBase = base))"),
+                        300s);
+    ASSERT_TRUE(saved.ok()) << saved.error();
+    pieces.add(*saved);
+    // SQLite rewrites a row whose size changes; one of the same size only where its bytes differ.
+    plain_other_size.push_back(plain_write(plain_file, std::string(round + 1, ' ') + document));
+  }
+  const std::vector<double> host_pieces_ms = host_save_ms;
+
   const double base = median(plain);
   const auto line = [&](const char* label, double value) {
     std::printf("  %-52s %9.1f ms  (%.2f x plain)\n", label, value, value / base);
@@ -138,11 +166,19 @@ TEST(SaveBench, TenYearDocument) {
   std::printf("  %-52s %9.1f ms\n", "plain SQLite write (open, table, write, close)", base);
   line("save: until the row is committed (promise resolved)", median(save.elapsed));
   line("save: the page's longest stall", median(save.stall));
-  line("save: in the host, save_app_state (open, write, close)", median(host_save_ms));
+  line("save: in the host, save_app_state (open, write, close)", median(host_whole_ms));
+  const double other_size = median(plain_other_size);
+  std::printf("  %-52s %9.1f ms\n", "plain SQLite write of the text a few characters longer", other_size);
+  const auto against_other_size = [&](const char* label, double value) {
+    std::printf("  %-52s %9.1f ms  (%.2f x plain, a few characters longer)\n", label, value, value / other_size);
+  };
+  against_other_size("save in pieces: until the row is committed", median(pieces.elapsed));
+  against_other_size("save in pieces: in the host (rebuild, open, write)", median(host_pieces_ms));
+  line("save in pieces: the page's longest stall", median(pieces.stall));
   line("load: until the page holds the text", median(load.elapsed));
   line("load: the page's longest stall", median(load.stall));
   line("load: in the host, load_app_state (open, read, close)", median(host_load_ms));
-  std::printf("  targets: save commit <= 3 x, load <= 4 x, no stall above 200 ms\n");
+  std::printf("  targets: save commit <= 3 x, save in pieces <= 1.5 x plain a few characters longer, load <= 4 x, no stall above 200 ms\n");
 }
 
 }  // namespace

@@ -23,11 +23,15 @@ struct Answer {
   std::string value;
 };
 
-// One command, handled as the shell hands it over.
-inline Answer run_command(shell::AppHandle& app, const std::string& name, const doubles::MapArgs& args = {}) {
+inline commands::CommandHandler fresh_handler() { return commands::CommandHandler(std::make_shared<state::SavedText>()); }
+
+// One command, handled as the shell hands it over (by a handler that holds no
+// text stored before, unless one is given).
+inline Answer run_command(shell::AppHandle& app, const std::string& name, const doubles::MapArgs& args = {},
+                          const commands::CommandHandler& handler = fresh_handler()) {
   doubles::RecordingResponder responder;
   shell::CommandRequest request(name, args, responder, app);
-  const bool handled = commands::command_handler(request);
+  const bool handled = handler(request);
   EXPECT_LE(responder.answers, 1);
   return {handled, responder.outcome, responder.value};
 }
@@ -39,7 +43,8 @@ class CommandsFixture : public ::testing::Test {
   fs::path folder() const { return dir_ / "share/app.tessaroune.test"; }
   fs::path live() const { return folder() / "tessaroune.sqlite3"; }
 
-  Answer run(const std::string& name, const doubles::MapArgs& args = {}) { return run_on(app_, name, args); }
+  // Through the fixture's one handler, which keeps the text stored between saves.
+  Answer run(const std::string& name, const doubles::MapArgs& args = {}) { return run_command(app_, name, args, handler_); }
   static Answer run_on(shell::AppHandle& app, const std::string& name, const doubles::MapArgs& args = {}) {
     return run_command(app, name, args);
   }
@@ -62,6 +67,8 @@ class CommandsFixture : public ::testing::Test {
   }
 
   TempDir dir_;
+  std::shared_ptr<state::SavedText> saved_ = std::make_shared<state::SavedText>();
+  commands::CommandHandler handler_{saved_};
   std::shared_ptr<doubles::ScriptedDialogs> dialogs_ = std::make_shared<doubles::ScriptedDialogs>();
   doubles::FakeApp app_;
 };

@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "commands_fixture.h"
+#include "host_contract.h"
 #include "doubles/fakes.h"
 #include "state/copies.h"
 #include "state/state_database.h"
@@ -62,6 +63,24 @@ TEST_F(Commands, SaveRefusesAMissingOrNonTextPayloadWithoutTouchingTheDatabase) 
     EXPECT_EQ(answer.value, expected);
   }
   EXPECT_FALSE(fs::exists(folder()));
+}
+
+// The page sends the commands of the contract (config/host_contract.json): each is handled, and a
+// success answers the kind the contract gives it (the dialogs here are cancelled).
+TEST_F(Commands, EveryCommandOfTheContractIsHandledAndAnswersItsKind) {
+  for (const contract::Command& command : contract::commands) {
+    const std::string name(command.name);
+    const MapArgs args = command.name == contract::save_app_state::name
+                             ? MapArgs{{std::string(contract::save_app_state::payload.name), "{}"}}
+                             : MapArgs{};
+    auto answer = run(name, args);
+    EXPECT_TRUE(answer.handled) << name;
+    if (answer.outcome == Outcome::Error) continue;
+    if (command.answer == contract::Kind::text) EXPECT_EQ(answer.outcome, Outcome::Text) << name;
+    else EXPECT_EQ(std::make_pair(answer.outcome, answer.value), std::make_pair(Outcome::Json, std::string("null"))) << name;
+  }
+  // The two dialogs' commands were asked, and cancelled; the three others answered.
+  EXPECT_EQ(dialogs_->calls().size(), 2u);
 }
 
 TEST_F(Commands, OtherNamesAreLeftToTheShell) {

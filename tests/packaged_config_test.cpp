@@ -107,7 +107,6 @@ TEST(PackagedConfig, SecurityAndTheShellsPart) {
     EXPECT_NE(policy.find(directive), std::string::npos) << directive;
   EXPECT_EQ(policy.find("unsafe"), std::string::npos);
   EXPECT_TRUE(c.shell_commands.empty());
-  EXPECT_NE(c.page_library.find("__TESSAROUNE_INTERNALS__"), std::string::npos);
   EXPECT_NE(c.assets.find_exact("/index.html"), nullptr);
 }
 

@@ -42,7 +42,8 @@ class Transfers : public ::testing::Test {
     RecordingResponder responder;
     const Text text = part.text ? Text(std::string_view(*part.text)) : shell::err(ArgProblem::Altered);
     shell::deliver_part(incoming, {part.transfer, part.index, part.count, part.key, part.length}, part.command, text,
-                        MapArgs{}, responder, app, commands::command_handler);
+                        MapArgs{}, responder, app,
+                        commands::CommandHandler(std::make_shared<state::SavedText>()));
     EXPECT_TRUE(responder.answered());
     return responder;
   }

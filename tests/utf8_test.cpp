@@ -5,6 +5,7 @@
 
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -68,6 +69,28 @@ TEST(Utf8, CountsUtf16UnitsAndCutsBetweenCharacters) {
   const std::size_t starts[] = {0, 1, 1, 3, 3, 3, 6, 6, 6, 6, 10, 10};
   for (std::size_t at = 0; at < std::size(starts); ++at)
     EXPECT_EQ(utf8::boundary_before(text, at), starts[at]) << at;
+}
+
+TEST(Utf8, FindsTheOffsetSoManyUnitsOnAsThePageCountsThem) {
+  // Runs of ASCII longer and shorter than the eight-byte steps, between wider characters.
+  std::string text;
+  std::vector<std::size_t> starts{0};  // of each character, then the end
+  std::vector<std::size_t> units{0};   // before each of those
+  const std::pair<std::string, std::size_t> characters[] = {{"é", 1}, {"€", 1}, {"🩺", 2}};
+  for (int round = 0; round < 40; ++round) {
+    for (int i = 0; i < round % 13; ++i) text += 'x', starts.push_back(text.size()), units.push_back(units.back() + 1);
+    const auto& [character, width] = characters[round % 3];
+    text += character;
+    starts.push_back(text.size());
+    units.push_back(units.back() + width);
+  }
+  for (std::size_t from = 0; from < starts.size(); from += 7)
+    for (std::size_t to = from; to < starts.size(); ++to)
+      EXPECT_EQ(utf8::offset_after_units(text, starts[from], units[to] - units[from]), starts[to]) << from << " " << to;
+  // Past the end, and into the middle of a surrogate pair.
+  EXPECT_FALSE(utf8::offset_after_units(text, 0, units.back() + 1).has_value());
+  EXPECT_FALSE(utf8::offset_after_units("a🩺", 0, 2).has_value());
+  EXPECT_EQ(utf8::offset_after_units("a🩺", 0, 3), 5u);
 }
 
 TEST(Utf8, Latin1AsUtf8) {

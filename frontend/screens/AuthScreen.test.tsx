@@ -4,7 +4,8 @@ import userEvent from "@testing-library/user-event";
 import { ClinicApi } from "../data/clinicApi";
 import type { UserAccount } from "../data/document/model";
 import { legacyHashSecret } from "../data/accounts/secrets";
-import { readSession, readUsers, resetStoreForTests, STORAGE_KEYS } from "../data/store/store";
+import { STORAGE_KEYS } from "../data/store/browserStorage";
+import { readSession, readUsers, resetStoreForTests } from "../data/store/store";
 import { AuthScreen } from "./AuthScreen";
 
 // Stored in the older form so that the screen's tests derive few slow keys.

@@ -6,7 +6,7 @@ import userEvent from "@testing-library/user-event";
 import { createMemoryRouter, Outlet, RouterProvider, useLocation, type RouteObject } from "react-router";
 import { ClinicApi } from "../data/clinicApi";
 import type { ClinicDatabase, ClinicSettings } from "../data/document/model";
-import { STORAGE_KEYS } from "../data/store/store";
+import { STORAGE_KEYS } from "../data/store/browserStorage";
 
 /** Browser storage holding these collections; the read rules fill in the rest. */
 export function seed(db: Partial<ClinicDatabase>): void {

@@ -122,13 +122,24 @@ describe("a document link", () => {
     expect(blobs.size).toBe(0);
   });
 
-  test("in the desktop window the data: link is left to the window, with the file's name", () => {
-    window.__TESSAROUNE__ = { invoke: async () => null };
+  test("in the desktop window, which says it opens data: links, the link is left to the window, with the file's name", () => {
+    window.__TESSAROUNE__ = { invoke: async () => null, opensDataLinks: true };
     const link = shown(PNG, "Nomeny Luc; radio.png")!;
     expect(link).toHaveAttribute("href", "data:image/png;name=Nomeny%20Luc%3B%20radio.png;base64,iVBORw0K");
     expect(click(link)).toBe(false);
     expect(followed).toEqual([]);
     expect(blobs.size).toBe(0);
+  });
+
+  test.each([
+    ["says nothing of data: links", {}],
+    ["says it with another value than true", { opensDataLinks: "oui" }],
+  ])("a host whose shell %s gets the page's own copy", (_name, capabilities) => {
+    window.__TESSAROUNE__ = { invoke: async () => null, ...capabilities };
+    const link = shown(PNG)!;
+    expect(link).toHaveAttribute("href", PNG);
+    expect(click(link)).toBe(true);
+    expect(followed.map((f) => f.href)).toEqual(["blob:http://localhost/1"]);
   });
 
   test("without a data URL the document is no link", () => {

@@ -3,7 +3,7 @@
 // document's own name, to the desktop's application. A browser refuses to show a data: address in a tab,
 // so there the page opens the same bytes through a blob address of its own.
 import type { MouseEvent, ReactNode } from "react";
-import { hasHostBridge } from "../data/store/bridge";
+import { shellCan } from "../data/store/bridge";
 import { openInNewTab, startDownload } from "../data/store/download";
 import { dataUrlContent, withFileName } from "./files";
 import { showAlert } from "./ImportantDialog";
@@ -55,9 +55,9 @@ export interface DocumentLinkProps {
 
 export function DocumentLink({ href, fileName, className, children }: DocumentLinkProps) {
   if (!href) return <a className={className}>{children}</a>;
-  // The desktop window follows the data: address itself, and writes the
-  // document out under the name the address carries.
-  const inWindow = hasHostBridge();
+  // The desktop window says that it follows the data: address itself, and
+  // writes the document out under the name the address carries.
+  const inWindow = shellCan("opensDataLinks");
   // Every click that would open the data: address (a plain, modified or
   // middle click) opens the page's own copy instead, except in the desktop window.
   const open = (event: MouseEvent<HTMLAnchorElement>) => {

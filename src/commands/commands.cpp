@@ -1,7 +1,10 @@
 #include "commands/commands.h"
 
 #include <ctime>
+#include <optional>
+#include <type_traits>
 
+#include "host_contract.h"
 #include "state/copies.h"
 #include "state/destinations.h"
 #include "state/error_text.h"
@@ -39,6 +42,25 @@ Result<void> save_app_state(shell::AppHandle& app, std::string_view payload) {
   auto db = state::open_database(app);
   if (!db) return pass(db.error());
   return state::write_value(db->get(), payload);
+}
+
+Result<void> hold_text_pieces(state::SavedText& saved, std::string_view plan, std::string payload) {
+  const auto read = state::read_plan(plan);
+  if (!read) return fail(Failure::PlanRefused, "le plan est illisible");
+  return saved.hold(*read, std::move(payload));
+}
+
+Result<std::uint64_t> save_planned(shell::AppHandle& app, state::SavedText& saved, std::string_view plan,
+                                   std::string payload) {
+  const auto read = state::read_plan(plan);
+  if (!read) return fail(Failure::PlanRefused, "le plan est illisible");
+  auto built = saved.build(*read, std::move(payload));
+  if (!built) return pass(built.error());
+  if (auto written = save_app_state(app, *built); !written) {
+    saved.forget();
+    return pass(written.error());
+  }
+  return saved.stored();
 }
 
 Result<std::string> manual_backup(shell::AppHandle& app) {
@@ -81,37 +103,89 @@ void tidy_data_folder(shell::AppHandle& app) {
 
 namespace {
 
-void answer(shell::Responder& responder, const state::Result<std::string>& result) {
-  if (result) responder.resolve_text(*result);
-  else responder.reject(state::error_text(result.error()));
+// Answers a command's result as the contract says the command answers: a
+// text, null, or a number (a save with a plan) or null (one without). A
+// command whose result is not of its answer's kind does not compile.
+template <class Value>
+constexpr bool answers_as(contract::Kind kind) {
+  if constexpr (std::is_void_v<Value>) return kind == contract::Kind::null || kind == contract::Kind::numberOrNull;
+  else if constexpr (std::is_same_v<Value, std::uint64_t>) return kind == contract::Kind::numberOrNull;
+  else return kind == contract::Kind::text;
 }
 
-void answer(shell::Responder& responder, const state::Result<void>& result) {
-  if (result) responder.resolve_null();
-  else responder.reject(state::error_text(result.error()));
+template <contract::Kind kind, class Value>
+void answer(shell::Responder& responder, const state::Result<Value>& result) {
+  static_assert(answers_as<Value>(kind),
+                "the command's result is not of the kind its answer has in config/host_contract.json");
+  if (!result) return responder.reject(state::error_text(result.error()));
+  if constexpr (std::is_void_v<Value>) responder.resolve_null();
+  else if constexpr (std::is_same_v<Value, std::uint64_t>) responder.resolve_json(std::to_string(*result));
+  else responder.resolve_text(*result);
+}
+
+// The texts `plan` (which a save may go without) and `payload` of a request;
+// nothing, the refusal answered, when one is not a text that arrived whole.
+struct PlanAndPayload {
+  std::optional<std::string> plan;
+  std::string payload;
+};
+std::optional<PlanAndPayload> plan_and_payload(shell::CommandRequest& request, bool plan_required) {
+  constexpr auto plan_argument = contract::save_app_state::plan;
+  constexpr auto payload_argument = contract::save_app_state::payload;
+  static_assert(plan_argument.name == contract::hold_text_pieces::plan.name &&
+                payload_argument.name == contract::hold_text_pieces::payload.name);
+  auto plan = request.args().text(plan_argument.name);
+  if (!plan && (plan_required || plan.error() != shell::ArgProblem::Missing)) {
+    request.reject_argument(plan_argument.name, plan.error());
+    return std::nullopt;
+  }
+  // The document is taken, not copied: it may be a hundred megabytes.
+  auto payload = request.args().take_text(payload_argument.name);
+  if (!payload) {
+    request.reject_argument(payload_argument.name, payload.error());
+    return std::nullopt;
+  }
+  return PlanAndPayload{plan ? std::optional(std::move(*plan)) : std::nullopt, std::move(*payload)};
+}
+
+// With a plan it answers the number of the text stored; without, the whole
+// text as its payload, it answers null, and the next plan builds on nothing.
+void save(shell::CommandRequest& request, state::SavedText& saved) {
+  auto args = plan_and_payload(request, false);
+  if (!args) return;
+  constexpr auto kind = contract::save_app_state::answer;
+  if (args->plan)
+    return answer<kind>(request.responder(), save_planned(request.app(), saved, *args->plan, std::move(args->payload)));
+  saved.forget();
+  answer<kind>(request.responder(), save_app_state(request.app(), args->payload));
 }
 
 }  // namespace
 
-bool command_handler(shell::CommandRequest& request) {
+bool CommandHandler::operator()(shell::CommandRequest& request) const {
   const std::string& name = request.name();
   shell::AppHandle& app = request.app();
-  if (name == "load_app_state") {
-    answer(request.responder(), load_app_state(app));
-  } else if (name == "save_app_state") {
-    // The document is taken, not copied: it may be a hundred megabytes.
-    auto payload = request.args().take_text("payload");
-    if (!payload) {
-      request.reject_argument("payload", payload.error());
-      return true;
-    }
-    answer(request.responder(), save_app_state(app, *payload));
-  } else if (name == "manual_backup") {
-    answer(request.responder(), manual_backup(app));
-  } else if (name == "manual_restore") {
-    answer(request.responder(), manual_restore(app));
-  } else if (name == "keep_unreadable_state") {
-    answer(request.responder(), keep_unreadable_state(app));
+  state::SavedText& saved = *saved_;
+  if (name == contract::load_app_state::name) {
+    // The page starts afresh: its first save carries the whole text.
+    saved.forget();
+    answer<contract::load_app_state::answer>(request.responder(), load_app_state(app));
+  } else if (name == contract::save_app_state::name) {
+    save(request, saved);
+  } else if (name == contract::hold_text_pieces::name) {
+    auto args = plan_and_payload(request, true);
+    if (args)
+      answer<contract::hold_text_pieces::answer>(request.responder(),
+                                                 hold_text_pieces(saved, *args->plan, std::move(args->payload)));
+  } else if (name == contract::manual_backup::name) {
+    answer<contract::manual_backup::answer>(request.responder(), manual_backup(app));
+  } else if (name == contract::manual_restore::name) {
+    // Done or not, the row may no longer be the text held.
+    saved.forget();
+    answer<contract::manual_restore::answer>(request.responder(), manual_restore(app));
+  } else if (name == contract::keep_unreadable_state::name) {
+    saved.forget();
+    answer<contract::keep_unreadable_state::answer>(request.responder(), keep_unreadable_state(app));
   } else {
     return false;
   }

@@ -2,7 +2,6 @@
 
 #include "config/app_config.h"
 #include "config/embedded_files.h"
-#include "shell/page_scripts.h"
 
 namespace config {
 
@@ -19,7 +18,6 @@ shell::Context build_packaged_config(shell::EmbeddedAssets assets) {
   context.default_window_icon = window_icon();
   context.package = id.package;
   context.grant = grant();
-  context.page_library = shell::page_library();
   return context;
 }
 

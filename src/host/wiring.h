@@ -16,9 +16,9 @@ inline constexpr const char* already_running_text =
 // Asks for one instance per data folder, tidies the folder once its lock is
 // held (commands::tidy_data_folder), keeps the shell's downloads off the
 // live database (commands::refused_destination), and registers
-// commands::command_handler and close_guard::CloseGuard, which keeps the
-// second reference to `close_approved` for the life of the builder's
-// application.
+// commands::CommandHandler, which keeps the text last stored between saves,
+// and close_guard::CloseGuard, which keeps the second reference to
+// `close_approved` for the life of the builder's application.
 void register_handlers(shell::Builder& builder, std::shared_ptr<std::atomic<bool>> close_approved);
 
 }  // namespace host

@@ -93,8 +93,6 @@ struct Context {
   Grant grant;
   // The shell's own page commands that a grant may allow (this shell has none).
   std::vector<std::string> shell_commands;
-  // The shell's page-side script library, injected into the app's top frame.
-  std::string page_library;
 };
 
 }  // namespace shell

@@ -12,6 +12,7 @@ const char* prefix(Failure failure) {
     case Failure::Initialisation: return "Initialisation SQLite impossible";
     case Failure::Read: return "Lecture SQLite impossible";
     case Failure::Write: return "Sauvegarde SQLite impossible";
+    case Failure::PlanRefused: return "Sauvegarde par morceaux refusée";
     case Failure::BackupCopy: return "Copie de la sauvegarde impossible";
     case Failure::RestoreOpen: return "Le fichier choisi n'est pas une base SQLite valide";
     case Failure::RestoreCheck: return "Sauvegarde incompatible";

@@ -17,6 +17,7 @@ enum class Failure {
   Initialisation,    // the table creation failed
   Read,              // the read statement or the stored value failed
   Write,             // the write statement failed
+  PlanRefused,       // a save's plan does not build on the text the host holds
   BackupCancelled,   // the backup's save dialog was cancelled
   BackupCopy,        // the backup copy failed
   RestoreCancelled,  // the restore's open dialog was cancelled

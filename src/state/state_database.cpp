@@ -102,6 +102,7 @@ Result<void> write_value(sqlite3* db, std::string_view document) {
   // The file's CHECKs, defaults and indexes run with every save. The row it
   // replaces may be larger than the document: it is in the file.
   bound_values(db, document.size() + stored_bytes(db));
+  if (auto fast = execute(db, sql::free_pages_unwritten, Failure::Write); !fast) return pass(fast.error());
   if (auto checked = check_program(db, sql::write_state, Failure::Write); !checked) return pass(checked.error());
   auto stmt = prepare(db, sql::write_state, Failure::Write);
   if (!stmt) return pass(stmt.error());

@@ -24,6 +24,13 @@ inline constexpr std::string_view write_state =
     "         VALUES ('state', ?1, CURRENT_TIMESTAMP)\n"
     "         ON CONFLICT(key) DO UPDATE SET value = excluded.value, updated_at = CURRENT_TIMESTAMP";
 
+// A save frees the pages of the row it replaces without first writing zeros
+// over them (SQLite's FAST mode still clears what costs no write). SQLite as
+// Debian builds it clears every freed page, which for a document of a hundred
+// megabytes wrote it twice more, once over the old pages and once into the
+// journal, for each save.
+inline constexpr std::string_view free_pages_unwritten = "PRAGMA secure_delete = FAST";
+
 // What the schema of a file chosen for a restore holds under the name
 // app_state (a table, a view) and the triggers on it. Names are compared as
 // SQL compares them, without regard to ASCII case.

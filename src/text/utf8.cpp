@@ -110,6 +110,26 @@ std::size_t utf16_length(std::string_view valid) {
   return valid.size() - continuations + four_byte_leads;
 }
 
+std::optional<std::size_t> offset_after_units(std::string_view valid, std::size_t from, std::size_t units) {
+  std::size_t at = from;
+  while (units > 0) {
+    // Eight ASCII bytes are eight units.
+    if (units >= 8 && at + 8 <= valid.size() && all_ascii(valid.data() + at)) {
+      at += 8;
+      units -= 8;
+      continue;
+    }
+    if (at >= valid.size()) return std::nullopt;
+    const auto lead = static_cast<unsigned char>(valid[at]);
+    const std::size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+    const std::size_t width = length == 4 ? 2 : 1;
+    if (width > units || at + length > valid.size()) return std::nullopt;
+    at += length;
+    units -= width;
+  }
+  return at;
+}
+
 std::size_t boundary_before(std::string_view valid, std::size_t at) {
   if (at >= valid.size()) return valid.size();
   while (at > 0 && is_continuation(valid[at])) --at;

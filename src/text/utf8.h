@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -20,6 +21,11 @@ std::string well_formed(std::string bytes);
 
 // How many UTF-16 code units (the page's characters) valid UTF-8 holds.
 std::size_t utf16_length(std::string_view valid);
+
+// The offset in valid UTF-8 that lies `units` UTF-16 code units after
+// `from` (itself the start of a sequence); nothing when the text ends first
+// or the count ends inside a surrogate pair (a four-byte sequence).
+std::optional<std::size_t> offset_after_units(std::string_view valid, std::size_t from, std::size_t units);
 
 // The largest offset not after `at` where a sequence of valid UTF-8 starts
 // (text.size() when `at` is past the end): a cut there splits no character.

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "e2e/harness.h"
+#include "host_contract.h"
 #include "shell/bridge_core.h"
 #include "shell/gtk/webkit_names.h"
 
@@ -189,6 +190,20 @@ TEST(BridgeE2e, ATextGivenAsItsPiecesReachesTheHostAsOneText) {
   ASSERT_TRUE(report.ok()) << report.error();
   EXPECT_EQ(*report, "said; same; same; same; same; " +
                          shell::argument_error("echo_text", "value", shell::ArgProblem::NotText));
+}
+
+// The page relies on what the interface states (config/host_contract.json's capabilities): the
+// GTK back end's view follows a data: link itself, and the library takes a text as its pieces.
+TEST(BridgeE2e, ThePageInterfaceStatesTheCapabilitiesOfTheContract) {
+  RecordingApp r;
+  auto stated = r.app.js(R"(
+    const described = (shell) => Object.keys(shell).sort().map((key) => key + '=' + (shell[key] === true ? 'true' : typeof shell[key]))
+      .join(',') + (Object.isFrozen(shell) ? ' frozen' : ' not frozen');
+    return [window.__TESSAROUNE__, window.__TESSAROUNE_INTERNALS__].map(described).join('; ');)");
+  ASSERT_TRUE(stated.ok()) << stated.error();
+  const std::string each = "invoke=function," + std::string(contract::capabilities::opens_data_links) + "=true," +
+                           std::string(contract::capabilities::text_pieces) + "=true frozen";
+  EXPECT_EQ(*stated, each + "; " + each);
 }
 
 TEST(BridgeE2e, NamesAreComparedWholeAndArgumentsAreTheObjectsOwnKeys) {

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -29,7 +30,7 @@ class HeldSaves {
             hold.meanwhile();
             break;
           }
-    return commands::command_handler(request);
+    return handler_(request);
   }
 
  private:
@@ -39,6 +40,7 @@ class HeldSaves {
     bool done = false;
   };
   std::vector<Hold> holds_;
+  commands::CommandHandler handler_{std::make_shared<state::SavedText>()};
 };
 
 }  // namespace e2e

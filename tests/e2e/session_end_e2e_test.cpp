@@ -156,8 +156,9 @@ TEST(SessionEnds, AnOpenBoxIsAnsweredAsClosedAndNoneIsAskedAfterIt) {
   auto dialogs = std::make_shared<FirstBoxShown>();
   app.builder().dialogs(dialogs);
   std::vector<shell::MessageAnswer> answers;
+  const commands::CommandHandler host(std::make_shared<state::SavedText>());
   app.builder().command_handler([&](shell::CommandRequest& request) {
-    if (request.name() != "ask_twice") return commands::command_handler(request);
+    if (request.name() != "ask_twice") return host(request);
     for (int i = 0; i < 2; ++i)
       answers.push_back(request.app().dialogs().message("MESSAGE IMPORTANT", "Continuer ?", shell::MessageButtons::OkCancel));
     request.responder().resolve_null();

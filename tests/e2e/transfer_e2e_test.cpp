@@ -1,6 +1,7 @@
 // A ten-year document through the real bridge, in parts: it comes back
 // byte for byte, and a kill in the middle of its save leaves the document
-// stored before it whole.
+// stored before it whole; a kill at any moment of saves that carry pieces
+// leaves the text before or after the save in flight, whole.
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
@@ -8,7 +9,9 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstring>
 #include <optional>
+#include <random>
 #include <string>
 
 #include "commands/commands.h"
@@ -89,11 +92,12 @@ pid_t start_saving_window(const fs::path& root, int report) {
     if (write(report, &step, 1) != 1) _exit(3);
   };
   e2e::Harness app(root);
+  const commands::CommandHandler handler(std::make_shared<state::SavedText>());
   app.builder().command_handler([&](shell::CommandRequest& request) {
     const auto payload = request.args().text("payload");
     const bool long_save = request.name() == "save_app_state" && payload && payload->size() > 1'000'000;
     if (long_save) say(kHandedToCommand);
-    const bool handled = commands::command_handler(request);
+    const bool handled = handler(request);
     if (long_save) say(kCommitted);
     return handled;
   });
@@ -176,6 +180,85 @@ TEST(TransferE2e, AKillDuringASaveInPartsLeavesThePreviousDocumentWhole) {
     EXPECT_EQ(*stored_text, kFirstDocument) << "killed at " << fraction << " of the parts";
   }
   EXPECT_GT(midway, 0) << "no kill came while the parts were arriving";
+}
+
+// Saves in pieces over a 20 MB text: its head held by the host, a new tail
+// each time. Text n ends with its number.
+const std::string kHeadJs = "'{\"big\":\"' + 'x'.repeat(20000000) + '\"'";
+std::string text_with(long n) { return "{\"big\":\"" + std::string(20'000'000, 'x') + "\",\"n\":" + std::to_string(n) + "}"; }
+
+// Runs the window in a child over the data under `root`: stores text 0 whole,
+// then texts 1, 2, ... in pieces, one after the other, telling `report` the
+// number of each once its row is committed, until killed.
+pid_t start_saving_pieces(const fs::path& root, int report) {
+  const pid_t pid = fork();
+  if (pid != 0) return pid;
+  e2e::Harness app(root);
+  const commands::CommandHandler handler(std::make_shared<state::SavedText>());
+  long committed = -1;
+  bool counting = false;  // the page's own first save is none of these
+  app.builder().command_handler([&](shell::CommandRequest& request) {
+    const bool handled = handler(request);
+    if (counting && request.name() == "save_app_state" && request.responder().answered()) {
+      ++committed;
+      if (write(report, &committed, sizeof committed) != sizeof committed) _exit(3);
+    }
+    return handled;
+  });
+  app.start();
+  if (wait_stored(app).empty()) _exit(4);
+  counting = true;
+  const auto started = app.js(
+      "const head = " + kHeadJs + "; const tail = (n) => ',\"n\":' + n + '}';"
+      "const save = (args) => window.__TESSAROUNE__.invoke('save_app_state', args);"
+      "let base = await save({ plan: JSON.stringify([0, 1, head.length, 0, tail(0).length]), payload: [head, tail(0)] });"
+      "window.__saving = (async () => { for (let n = 1; ; n++)"
+      "  base = await save({ plan: JSON.stringify([base, 1, -1, 0, tail(n).length]), payload: tail(n) }); })();"
+      "return 'ok';",
+      60s);
+  if (!started.ok()) _exit(5);
+  app.pump(120s);
+  _exit(0);
+}
+
+// The numbers the child reported until it ended; the last one, or -1.
+long last_committed(int report) {
+  long last = -1, n = 0;
+  while (read(report, &n, sizeof n) == sizeof n) last = n;
+  return last;
+}
+
+TEST(TransferE2e, AKillAtAnyMomentOfSavesInPiecesLeavesTheTextBeforeOrAfterWhole) {
+  if (gdk_display_get_default()) GTEST_SKIP() << "run this test in a process of its own";
+  std::mt19937 random(std::random_device{}());
+  int midway = 0;
+  for (int round = 0; round < 6; ++round) {
+    test_support::TempDir root;
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    const pid_t pid = start_saving_pieces(root.path(), fds[1]);
+    close(fds[1]);
+    // Text 0 stored whole, then the kill at a moment of the saves in pieces.
+    long n = -1;
+    while (n < 0) ASSERT_EQ(read(fds[0], &n, sizeof n), static_cast<ssize_t>(sizeof n)) << "round " << round;
+    usleep(std::uniform_int_distribution<useconds_t>(0, 1'500'000)(random));
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+    const long committed = std::max(n, last_committed(fds[0]));
+    close(fds[0]);
+
+    const fs::path file = root.path() / "data/com.quorvathene.tessaroune/tessaroune.sqlite3";
+    EXPECT_EQ(test_support::Db(file).text("PRAGMA integrity_check"), "ok") << "round " << round;
+    const auto stored_text = stored(file);
+    ASSERT_TRUE(stored_text.has_value()) << "round " << round;
+    // The save in flight at the kill may have committed before its report.
+    const bool before = *stored_text == text_with(committed);
+    const bool after = !before && *stored_text == text_with(committed + 1);
+    EXPECT_TRUE(before || after) << "round " << round << ": committed " << committed << ", stored "
+                                 << stored_text->size() << " bytes ending " << stored_text->substr(stored_text->size() - 12);
+    midway += committed > 0;
+  }
+  EXPECT_GT(midway, 0) << "no kill came among the saves in pieces";
 }
 
 }  // namespace

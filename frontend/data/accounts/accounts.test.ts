@@ -1,10 +1,14 @@
 import { beforeAll, beforeEach, describe, expect, test } from "vitest";
-import { ACCOUNT_MESSAGES as M, accountOperations as api, type RegisterInput } from "./accounts";
+import { ACCOUNT_MESSAGES as M, accountOperations, type RegisterInput } from "./accounts";
 import { ClinicApi } from "../clinicApi";
 import type { UserAccount } from "../document/model";
 import { todayIso } from "../document/rules";
 import { legacyHashSecret } from "./secrets";
-import { readSession, readUsers, resetStoreForTests, STORAGE_KEYS } from "../store/store";
+import { STORAGE_KEYS } from "../store/browserStorage";
+import { readSession, readUsers, resetStoreForTests } from "../store/store";
+
+// The operations run as the screens call them: through ClinicApi, after the first load.
+const api = ClinicApi;
 
 const RIVO: RegisterInput = {
   nomComplet: "  Rivo Andrianina ",
@@ -40,7 +44,7 @@ const rivo = () => readUsers()[0];
 const publicRivo = () => ({ id: rivo().id, nomComplet: "Rivo Andrianina", username: "rivo.admin" });
 
 test("the account operations are on ClinicApi", () => {
-  for (const name of Object.keys(api)) expect(ClinicApi).toHaveProperty(name, api[name as keyof typeof api]);
+  for (const name of Object.keys(accountOperations)) expect(ClinicApi).toHaveProperty(name, expect.any(Function));
 });
 
 describe("registerUser", () => {

@@ -6,7 +6,7 @@
 import type { UserAccount } from "../document/model";
 import { newId, normalizeIdentity, todayIso } from "../document/rules";
 import { deriveSecret, needsRehash, verifySecret } from "./secrets";
-import { ensureInitialized, readSession, readUsers, writeSession, writeUsers } from "../store/store";
+import { readSession, readUsers, writeSession, writeUsers } from "../store/store";
 
 /** All that the screens ever see of an account. */
 export interface PublicUser {
@@ -86,12 +86,10 @@ async function getSecurityQuestions(): Promise<SecurityQuestion[]> {
 }
 
 async function hasUsers(): Promise<boolean> {
-  await ensureInitialized();
   return readUsers().length > 0;
 }
 
 async function getCurrentUser(): Promise<PublicUser | null> {
-  await ensureInitialized();
   const id = readSession();
   if (!id) return null;
   const account = readUsers().find((candidate) => candidate?.id === id);
@@ -111,7 +109,6 @@ function refuseRegistration(input: RegisterInput, users: UserAccount[]): void {
 }
 
 async function registerUser(input: RegisterInput): Promise<PublicUser> {
-  await ensureInitialized();
   refuseRegistration(input, readUsers());
   const [passwordHash, answer1Hash, answer2Hash] = await Promise.all([
     deriveSecret(input.password),
@@ -138,7 +135,6 @@ async function registerUser(input: RegisterInput): Promise<PublicUser> {
 }
 
 async function login(username: string, password: string): Promise<PublicUser> {
-  await ensureInitialized();
   const account = findByUsername(readUsers(), username);
   if (!account || !(await verifySecret(password, account.passwordHash))) {
     throw new Error(ACCOUNT_MESSAGES.badCredentials);
@@ -153,13 +149,11 @@ async function login(username: string, password: string): Promise<PublicUser> {
 }
 
 async function logout(): Promise<boolean> {
-  await ensureInitialized();
   writeSession(null);
   return true;
 }
 
 async function recoverAccount(input: RecoverInput): Promise<PublicUser> {
-  await ensureInitialized();
   const account = findByUsername(readUsers(), input.username);
   if (!account) throw new Error(ACCOUNT_MESSAGES.accountNotFound);
   const [answer1Ok, answer2Ok] = await Promise.all([

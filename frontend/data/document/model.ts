@@ -20,7 +20,7 @@ export interface ClinicSettings {
 
 export type Sexe = "F" | "M";
 
-/** A document imported for a patient; stored as built, never normalised. */
+/** A document imported for a patient; stored as built, never passed through a read rule. */
 export interface PatientFile {
   id: string;
   nomFichier: string;
@@ -253,7 +253,7 @@ export interface PaymentRecord {
   origine?: string;
 }
 
-/** A local account, used as stored (no normaliser). */
+/** A local account, used as stored (no read rule). */
 export interface UserAccount {
   id: string;
   nomComplet: string;

@@ -1,7 +1,7 @@
-// Read rules: each normaliser turns whatever is stored (older field names
-// included) into a complete record. They are pure and total: any JSON value
-// goes in, a well-formed record comes out. Each builds its record as one
-// literal that names every field of its type, in stored order (`recordOf`,
+// Read rules: each turns whatever is stored (older field names included)
+// into a complete record. They are pure and total: any JSON value goes in, a
+// well-formed record comes out. Each builds its record as one literal that
+// names every field of its type, in stored order (`recordOf`,
 // `overStoredKeys`), so a field added to a record type fails to compile in
 // its rule until the rule reads it. Older field names are read here and
 // nowhere else: in one marked block at the top of the rule of their record.

@@ -2,7 +2,7 @@
 // storage, and the check that a refused operation leaves storage as it was.
 import { expect } from "vitest";
 import type { ClinicDatabase, Medication } from "../document/model";
-import { STORAGE_KEYS } from "../store/store";
+import { STORAGE_KEYS } from "../store/browserStorage";
 
 export type StoredDatabase = Partial<Record<keyof ClinicDatabase, unknown>>;
 

@@ -5,7 +5,7 @@
 // ahead.
 import type { CollectionKey } from "../store/held";
 import { readAhead } from "../store/reading";
-import { ensureInitialized, settleSaves, takeStartNotice, watchSaveFailure, watchSavesAwaited } from "../store/store";
+import { settleSaves, takeStartNotice, watchSaveFailure, watchSavesAwaited } from "../store/store";
 
 /**
  * The collections read ahead: those the screens list whole, the most shown
@@ -18,7 +18,6 @@ const READ_AHEAD: readonly CollectionKey[] = ["patients", "appointments", "consu
 export const persistenceOperations = {
   /** The message about the first load ("" when there is none); answered once. */
   async getStartNotice(): Promise<string> {
-    await ensureInitialized();
     return takeStartNotice();
   },
 

@@ -1,7 +1,7 @@
 import { describe, expect, test } from "vitest";
 import { ClinicApi } from "../clinicApi";
 import type { Medication, PurchaseOrderStatus, Supplier } from "../document/model";
-import { STORAGE_KEYS } from "../store/store";
+import { STORAGE_KEYS } from "../store/browserStorage";
 import { todayIso } from "../document/rules";
 import { expectRefusedWithoutWrite, seed, stored } from "./operations.testkit";
 

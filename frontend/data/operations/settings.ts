@@ -5,7 +5,7 @@ import { todayIso } from "../document/rules";
 import { hasHostBridge, invokeHost } from "../store/bridge";
 import { readDatabase, readSettings } from "../store/database";
 import { startDownload } from "../store/download";
-import { ensureInitialized, restoreFrom, settleSaves, snapshotState } from "../store/store";
+import { restoreFrom, settleSaves, snapshotState } from "../store/store";
 import { mutate } from "./mutate";
 
 /** The desktop edition, where restoring from a chosen file is available. */
@@ -13,7 +13,6 @@ export const DESKTOP_EDITION_NAME = "Tessaroune Offline";
 export const RESTORE_WITHOUT_HOST_MESSAGE = `La restauration avec choix de fichier est disponible dans la version installée ${DESKTOP_EDITION_NAME}.`;
 
 async function getSettings(): Promise<ClinicSettings> {
-  await ensureInitialized();
   return readSettings();
 }
 
@@ -22,7 +21,6 @@ type GivenOnly = Exclude<keyof ClinicSettings, "autorisationNumero" | "autorisat
 
 /** Stores the settings as given (no check, no defaults): the next read fills in what is missing. */
 async function saveSettings(values: Partial<ClinicSettings>): Promise<ClinicSettings> {
-  await ensureInitialized();
   // Always stored: a missing one as the empty text.
   const filled = (value: string | undefined): string => value || "";
   const written = recordOf<PartlyWritten<ClinicSettings, GivenOnly>>({
@@ -58,17 +56,15 @@ export const backupUnsavedMessage = (failure: string) =>
 
 /** The host's copy of its database, every change saved first; without a host, a JSON download. */
 async function saveManualBackup(): Promise<string> {
-  await ensureInitialized();
   if (!hasHostBridge()) return downloadBrowserBackup();
   // The copy must hold every change made so far.
   const failure = await settleSaves();
   if (failure) throw new Error(backupUnsavedMessage(failure));
-  return (await invokeHost("manual_backup")) as string;
+  return invokeHost("manual_backup");
 }
 
 /** Adopts the document restored by the host, without sending it back. */
 async function restoreManualBackup(): Promise<ClinicDatabase> {
-  await ensureInitialized();
   if (!hasHostBridge()) throw new Error(RESTORE_WITHOUT_HOST_MESSAGE);
   await restoreFrom(() => invokeHost("manual_restore"));
   return readDatabase();

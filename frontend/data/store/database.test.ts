@@ -150,7 +150,7 @@ describe("settings source in browser mode", () => {
 });
 
 describe("writeDatabase in browser mode", () => {
-  it("stores the database and its settings as compact JSON, not normalised again", () => {
+  it("stores the database and its settings as compact JSON, not read by the read rules again", () => {
     store({});
     const db = readDatabase();
     db.settings = { ...db.settings, cabinetNom: "" };

@@ -1,20 +1,26 @@
-// The two doors through which every clinic operation touches the data: a read
-// that answers the whole database as the read rules give it, and a write that
-// stores it.
+// The doors through which every clinic operation touches the data: the read
+// (`readDatabase`, the whole database as the read rules give it; a screen's
+// list waits for its collections first with `readDatabaseWith`, or for the
+// first records of a long one with `readFirstRecords`; `readSettings` reads
+// the settings alone) and the write (`writeDatabase`, the whole database
+// stored; `putFirst` puts new records first in a list of a read's answer
+// without reading it). The accounts have their own: `readUsers`,
+// `writeUsers`, `readSession` and `writeSession` of `store.ts`.
 import type { ClinicDatabase, ClinicSettings } from "../document/model";
 import { answerOf, type CollectionKey } from "./held";
 import { readCollections, readFirst } from "./reading";
-import { heldDatabase, isHostMode, storeDatabase } from "./store";
+import { currentDatabase, isHostMode, storeDatabase } from "./store";
 
 export { putFirst } from "./held";
 
 /**
- * The whole database, normalised and sorted: a new value whose lists belong
- * to the caller. Its records are frozen: a change is a changed copy put in
- * the record's place, which reaches the store only through `writeDatabase`.
+ * The whole database as the read rules give it, sorted: a new value whose
+ * lists belong to the caller. Its records are frozen: a change is a changed
+ * copy put in the record's place, which reaches the store only through
+ * `writeDatabase`.
  */
 export function readDatabase(): ClinicDatabase {
-  return answerOf(heldDatabase());
+  return answerOf(currentDatabase());
 }
 
 /**
@@ -39,12 +45,12 @@ export async function readFirstRecords<K extends "consultations" | "stockMovemen
 ): Promise<ClinicDatabase[K]> {
   if (!isHostMode()) return readDatabase()[key].slice(0, count) as ClinicDatabase[K];
   await readFirst(key, count);
-  return heldDatabase().lists[key].firstRead(count) as ClinicDatabase[K];
+  return currentDatabase().lists[key].firstRead(count) as ClinicDatabase[K];
 }
 
 /** The settings of `readDatabase`, without reading the collections. */
 export function readSettings(): ClinicSettings {
-  return heldDatabase().settings;
+  return currentDatabase().settings;
 }
 
 /** Stores the whole database as given. */

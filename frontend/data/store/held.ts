@@ -30,40 +30,61 @@ export { COLLECTION_KEYS, type CollectionKey };
 
 const KNOWN_KEYS: ReadonlySet<string> = new Set(["settings", ...COLLECTION_KEYS]);
 
-/** The lists of the same read that some records are read with. */
-interface ReadWith {
-  patients(): readonly Patient[];
-  suppliers(): readonly Supplier[];
+/** Told of each list read from its stored records, as it is read (the saves write its text then). */
+/** The stored records of a list just read, and the record read from each, in stored order. */
+export interface StoredRead {
+  readonly raw: readonly unknown[];
+  readonly read: readonly object[];
 }
 
-interface ReadRule {
-  read(raw: unknown, lists: ReadWith): object;
-  /** The list that the rule reads records with (a patient's name, a supplier's). */
-  readWith?: keyof ReadWith;
+export type ListReadListener = (key: CollectionKey, list: HeldList, stored: StoredRead) => void;
+
+/**
+ * What the records of one held database are read with: the lists of the same
+ * database that give records their names (a patient's, a supplier's), and
+ * who is told when a list is read.
+ */
+interface ReadContext {
+  patients(): readonly Patient[];
+  suppliers(): readonly Supplier[];
+  readonly listRead: ListReadListener;
+}
+
+/** A collection's rules: how a stored record is read, and what the held list does for the collection. */
+interface CollectionRule {
+  read(raw: unknown, context: ReadContext): object;
+  /** The collection whose records give this one's their names: it is read first. */
+  nameSource?: "patients" | "suppliers";
   /** The text the collection is sorted by (stable), when it is sorted. */
   sortKey?: (record: never) => string;
   descending?: boolean;
+  /** What a read answers while the collection holds no record; the next write stores it. */
+  whenEmpty?: () => object[];
+  /** The records' ages follow their birth date: made anew on a new day. */
+  aged?: true;
 }
 
 const byDate = (record: { date: string }) => record.date;
-const RULES: Record<CollectionKey, ReadRule> = {
-  patients: { read: (raw) => normalizePatient(raw) },
+const RULES: Record<CollectionKey, CollectionRule> = {
+  patients: { read: (raw) => normalizePatient(raw), aged: true },
   appointments: {
-    read: (raw, lists) => normalizeAppointment(raw, lists.patients()),
-    readWith: "patients",
+    read: (raw, context) => normalizeAppointment(raw, context.patients()),
+    nameSource: "patients",
     sortKey: (appointment: Appointment) => `${appointment.date} ${appointment.heure}`,
   },
   consultations: {
-    read: (raw, lists) => normalizeConsultation(raw, lists.patients()),
-    readWith: "patients",
+    read: (raw, context) => normalizeConsultation(raw, context.patients()),
+    nameSource: "patients",
     sortKey: byDate,
     descending: true,
+    aged: true,
   },
-  medications: { read: (raw) => normalizeMedication(raw) },
+  // A practice that has no medication yet is shown the samples.
+  medications: { read: (raw) => normalizeMedication(raw), whenEmpty: copySampleMedications },
   suppliers: { read: (raw) => normalizeSupplier(raw) },
   purchaseOrders: {
-    read: (raw, lists) => normalizePurchaseOrder(raw, lists.suppliers()),
-    readWith: "suppliers",
+    read: (raw, context) => normalizePurchaseOrder(raw, context.suppliers()),
+    nameSource: "suppliers",
     sortKey: byDate,
     descending: true,
   },
@@ -85,7 +106,7 @@ function admit(key: CollectionKey, record: object): object {
 }
 
 /** A stored record as the read rules give it. */
-const readRecord = (key: CollectionKey, raw: unknown, lists: ReadWith): object => admit(key, RULES[key].read(raw, lists));
+const readRecord = (key: CollectionKey, raw: unknown, context: ReadContext): object => admit(key, RULES[key].read(raw, context));
 
 /**
  * The record under an id of its own in its list, which `taken` holds from
@@ -121,21 +142,13 @@ function inReadOrder(key: CollectionKey, records: object[], ordered = records.le
   return records;
 }
 
-/** The collection whose records a collection's are read with, if any. */
-export const readWithOf = (key: CollectionKey): CollectionKey | undefined => RULES[key].readWith;
-
-// Told of every list read from its stored records.
-const readListeners = new Set<(key: CollectionKey, list: HeldList) => void>();
-
-/** Calls the listener with each list read from its stored records, and its key, as it is read. */
-export function whenListRead(listener: (key: CollectionKey, list: HeldList) => void): void {
-  readListeners.add(listener);
-}
+/** The collection whose records give a collection's records their names, if any: it is read first. */
+export const nameSourceOf = (key: CollectionKey): CollectionKey | undefined => RULES[key].nameSource;
 
 /** The stored records of a list not read yet, and those of them read so far, in stored order. */
 interface Stored {
   readonly raw: unknown[];
-  readonly lists: ReadWith;
+  readonly context: ReadContext;
   readonly read: object[];
   /** The ids of the records read so far. */
   readonly taken: Set<string>;
@@ -154,8 +167,8 @@ export class HeldList {
     private stored: Stored | undefined,
   ) {}
 
-  static stored(key: CollectionKey, raw: unknown[], lists: ReadWith, read: object[] = []): HeldList {
-    return new HeldList(key, undefined, { raw, lists, read, taken: idsOf(read) });
+  static stored(key: CollectionKey, raw: unknown[], context: ReadContext, read: object[] = []): HeldList {
+    return new HeldList(key, undefined, { raw, context, read, taken: idsOf(read) });
   }
 
   static read(key: CollectionKey, records: readonly object[]): HeldList {
@@ -193,24 +206,26 @@ export class HeldList {
   /**
    * Reads stored records until the clock passes `deadline` (ms, as `now`);
    * true once every record is read. A caller that reads a slice at a time
-   * first reads the collection this one is read with (`readWithOf`).
+   * first reads the collection that gives this one's names (`nameSourceOf`).
    */
   readUntil(deadline: number): boolean {
     const stored = this.stored;
     if (!stored) return true;
-    const { raw, lists, read, taken } = stored;
+    const { raw, context, read, taken } = stored;
     // Records put first by writes before the list was read are read already.
     const made = READ_RECORDS[this.key];
     while (read.length < raw.length) {
       const record = raw[read.length];
-      const got = made.has(record as object) ? (record as object) : readRecord(this.key, record, lists);
+      const got = made.has(record as object) ? (record as object) : readRecord(this.key, record, context);
       read.push(ownRecord(this.key, got, taken));
       // The clock is read every 32 records: a record costs a few microseconds.
       if ((read.length & 31) === 0 && read.length < raw.length && now() >= deadline) return false;
     }
+    // Sorting reorders the records read in place.
+    const storedRead = { raw, read: read.slice() };
     this.done = inReadOrder(this.key, read);
     this.stored = undefined;
-    for (const listener of readListeners) listener(this.key, this);
+    context.listRead(this.key, this, storedRead);
     return true;
   }
 
@@ -227,7 +242,7 @@ export class HeldList {
    */
   withFirst(records: readonly object[]): HeldList {
     const stored = this.stored;
-    if (stored) return HeldList.stored(this.key, [...records, ...stored.raw], stored.lists, [...records, ...stored.read]);
+    if (stored) return HeldList.stored(this.key, [...records, ...stored.raw], stored.context, [...records, ...stored.read]);
     return HeldList.read(this.key, inReadOrder(this.key, [...records, ...this.done!], records.length));
   }
 
@@ -235,7 +250,7 @@ export class HeldList {
    * The list, when it is still to read, to be read with the lists of
    * `context`: the records read so far with the former lists, again.
    */
-  within(context: ReadWith): HeldList {
+  within(context: ReadContext): HeldList {
     return this.stored ? HeldList.stored(this.key, this.stored.raw, context) : this;
   }
 
@@ -255,7 +270,7 @@ export class HeldList {
       changed ||= next !== record;
       return next;
     });
-    if (stored) return changed || stored.read.length > 0 ? HeldList.stored(this.key, out, stored.lists) : this;
+    if (stored) return changed || stored.read.length > 0 ? HeldList.stored(this.key, out, stored.context) : this;
     return changed ? HeldList.read(this.key, out as object[]) : this;
   }
 
@@ -272,6 +287,8 @@ export interface HeldDatabase {
   readonly extras: readonly (readonly [string, unknown])[];
   /** The local day whose ages the records hold. */
   readonly day: string;
+  /** Told of each of its lists read from its stored records. */
+  readonly listRead: ListReadListener;
 }
 
 /** The local calendar day, by which ages count. */
@@ -280,24 +297,30 @@ export function localDay(): string {
   return `${today.getFullYear()}-${today.getMonth() + 1}-${today.getDate()}`;
 }
 
-const readWith = (lists: Readonly<Record<CollectionKey, HeldList>>): ReadWith => ({
+const contextOf = (lists: Readonly<Record<CollectionKey, HeldList>>, listRead: ListReadListener): ReadContext => ({
   patients: () => lists.patients.records() as readonly Patient[],
   suppliers: () => lists.suppliers.records() as readonly Supplier[],
+  listRead,
 });
+
+const noListener: ListReadListener = () => {};
 
 const readSettingsOf = (source: unknown): ClinicSettings =>
   deepFreeze(normalizeSettings(isJsonObject(source) ? source : defaultSettings));
 
-/** A stored database (any JSON value) and its settings source, to be read as needed. */
-export function holdStored(database: unknown, settings: unknown): HeldDatabase {
+/**
+ * A stored database (any JSON value) and its settings source, to be read as
+ * needed; `listRead` is told of each list as it is read.
+ */
+export function holdStored(database: unknown, settings: unknown, listRead = noListener): HeldDatabase {
   const raw = asRecord(database);
   const lists = {} as Record<CollectionKey, HeldList>;
-  const context = readWith(lists);
+  const context = contextOf(lists, listRead);
   for (const key of COLLECTION_KEYS) lists[key] = HeldList.stored(key, listOf(raw[key]), context);
   const extras = Object.keys(raw)
     .filter((key) => !KNOWN_KEYS.has(key))
     .map((key) => [key, deepFreeze(raw[key])] as const);
-  return { settings: readSettingsOf(settings), lists, extras, day: localDay() };
+  return { settings: readSettingsOf(settings), lists, extras, day: localDay(), listRead };
 }
 
 // The held database each read answer was made from.
@@ -306,10 +329,11 @@ const ANSWERS = new WeakMap<object, HeldDatabase>();
 const setData = (target: object, key: string, value: unknown) =>
   Object.defineProperty(target, key, { value, writable: true, enumerable: true, configurable: true });
 
-/** The list a read answers: a copy, and the samples while no medication is stored. */
+/** The list a read answers: a copy, or what the collection's rule answers while it holds no record. */
 function answerList(held: HeldDatabase, key: CollectionKey): object[] {
   const records = held.lists[key].records();
-  if (key === "medications" && records.length === 0) return copySampleMedications().map(deepFreeze);
+  const { whenEmpty } = RULES[key];
+  if (whenEmpty && records.length === 0) return whenEmpty().map(deepFreeze);
   return records.slice();
 }
 
@@ -382,20 +406,19 @@ export function heldAfterWrite(db: ClinicDatabase, current: HeldDatabase): HeldD
   const given = db as unknown as Record<string, unknown>;
   const source = ANSWERS.get(db) ?? current;
   const lists = {} as Record<CollectionKey, HeldList>;
-  const context = readWith(lists);
+  const context = contextOf(lists, current.listRead);
   // Patients and suppliers come first in the order of keys: the lists after them are read with them.
   for (const key of COLLECTION_KEYS) {
     const before = source.lists[key];
     if (ANSWERS.has(db) && untouched(db, key)) {
       const first = PUT_FIRST.get(db)?.get(key) ?? [];
-      // A read answers the samples while no medication is stored; the next write stores them.
-      const samples = key === "medications" && before.records().length === 0;
-      if (samples) lists[key] = writtenList(key, [...first, ...copySampleMedications()], context);
+      // What a read answered while the collection held no record is stored now.
+      const { whenEmpty, nameSource } = RULES[key];
+      if (whenEmpty && before.records().length === 0) lists[key] = writtenList(key, [...first, ...whenEmpty()], context);
       else {
         const kept = first.length ? before.withFirst(first.map((record) => writtenRecord(key, record, context))) : before;
         // Still to read: read, as a read of the saved text would be, with the patients or suppliers written now.
-        const by = RULES[key].readWith;
-        lists[key] = by && lists[by] !== source.lists[by] ? kept.within(context) : kept;
+        lists[key] = nameSource && lists[nameSource] !== source.lists[nameSource] ? kept.within(context) : kept;
       }
       continue;
     }
@@ -414,17 +437,17 @@ export function heldAfterWrite(db: ClinicDatabase, current: HeldDatabase): HeldD
       if (text !== undefined) extras.push([key, deepFreeze(JSON.parse(text))]);
     }
   }
-  return { settings, lists, extras, day: current.day };
+  return { settings, lists, extras, day: current.day, listRead: current.listRead };
 }
 
 /** A written record: kept when the read rules made it, else read as a read of its saved text reads it. */
-function writtenRecord(key: CollectionKey, record: unknown, context: ReadWith): object {
+function writtenRecord(key: CollectionKey, record: unknown, context: ReadContext): object {
   return typeof record === "object" && record !== null && READ_RECORDS[key].has(record)
     ? record
     : readRecord(key, jsonCopy(record), context);
 }
 
-function writtenList(key: CollectionKey, records: readonly unknown[], context: ReadWith): HeldList {
+function writtenList(key: CollectionKey, records: readonly unknown[], context: ReadContext): HeldList {
   const taken = new Set<string>();
   const own = records.map((record) => ownRecord(key, writtenRecord(key, record, context), taken));
   return HeldList.read(key, inReadOrder(key, own));
@@ -442,7 +465,8 @@ export function plainOf(held: HeldDatabase): ClinicDatabase {
 export function heldOnDay(held: HeldDatabase, day: string): HeldDatabase {
   if (held.day === day) return held;
   const lists = { ...held.lists };
-  for (const key of ["patients", "consultations"] as const) {
+  for (const key of COLLECTION_KEYS) {
+    if (!RULES[key].aged) continue;
     // Records still to read will be read with today's ages.
     lists[key] = held.lists[key].withReadChanged((record) => {
       const { age, dateNaissance } = record as { age: number; dateNaissance?: string };

@@ -1,6 +1,6 @@
 // Random stored junk must never make a read throw, and every record read must
 // have every field that is always present, with the right kind of value.
-import { beforeEach, describe, expect, it } from "vitest";
+import { afterEach, beforeEach, describe, expect, it } from "vitest";
 import { readDatabase } from "./database";
 import {
   normalizeAppointment,
@@ -18,7 +18,8 @@ import {
 } from "../document/normalizers";
 import { collectionFault } from "../document/storedText";
 import { isJsonObject } from "../document/values";
-import { adoptHostAnswer, browserUnreadableMessage, resetStoreForTests } from "./store";
+import { browserUnreadableMessage } from "./browserStorage";
+import { ensureInitialized, resetStoreForTests } from "./store";
 import { seededRandom } from "./random.testkit";
 
 // Field names of every kind, older ones included, so that junk lands where it
@@ -142,7 +143,7 @@ const checks: Record<string, (value: unknown) => string | undefined> = {
   },
 };
 
-const normalizers: [keyof typeof checks, (value: unknown) => unknown][] = [
+const readRules: [keyof typeof checks, (value: unknown) => unknown][] = [
   ["patient", normalizePatient],
   ["appointment", (value) => normalizeAppointment(value, [normalizePatient({ id: "12", nom: "A" })])],
   ["consultation", (value) => normalizeConsultation(value, [normalizePatient({ id: "12", nom: "A" })])],
@@ -197,25 +198,27 @@ function databaseFault(db: Record<string, unknown>): string | undefined {
 }
 
 beforeEach(() => resetStoreForTests());
+afterEach(() => void delete window.__TESSAROUNE__);
 
 describe("random stored values", () => {
-  it.each(normalizers)("%s: every read record is whole", (kind, normalize) => {
+  it.each(readRules)("%s: every read record is whole", (kind, read) => {
     const random = seededRandom(kind.length * 7919);
     for (let i = 0; i < 3000; i++) {
       const stored = randomJson(random, 4);
-      const fault = checks[kind]!(normalize(stored));
+      const fault = checks[kind]!(read(stored));
       if (fault) expect.fail(`${fault} from ${JSON.stringify(stored)}`);
     }
   });
 
-  it("readDatabase never throws on stored documents, in browser storage or held from the host", () => {
+  it("readDatabase never throws on stored documents, in browser storage or held from the host", async () => {
     const random = seededRandom(20240615);
     for (let i = 0; i < 3000; i++) {
       const stored = randomDatabase(random);
       const text = JSON.stringify(stored);
+      resetStoreForTests();
       if (i % 2 === 0) {
-        // Browser mode: a store that never adopted a host's document.
-        resetStoreForTests();
+        // Browser mode: a page without a host.
+        delete window.__TESSAROUNE__;
         localStorage.setItem("tessaroune_db_v3_offline", text);
         localStorage.setItem("tessaroune_settings_v2", JSON.stringify(randomJson(random, 2)));
         // A collection that is no list is refused, never read as empty (and written over).
@@ -225,7 +228,10 @@ describe("random stored values", () => {
           continue;
         }
       } else {
-        adoptHostAnswer(JSON.stringify({ db: stored, users: randomJson(random, 1), session: randomJson(random, 1) }));
+        // Host mode, loaded as at start: a text the page cannot read is kept in a copy, and the page starts afresh.
+        const answer = JSON.stringify({ db: stored, users: randomJson(random, 1), session: randomJson(random, 1) });
+        window.__TESSAROUNE__ = { invoke: async (command: string) => (command === "load_app_state" ? answer : "/copie.sqlite3") };
+        await ensureInitialized();
       }
       const fault = databaseFault(readDatabase() as unknown as Record<string, unknown>);
       if (fault) expect.fail(`${fault} from ${text}`);

@@ -4,19 +4,21 @@ import { ClinicApi } from "../clinicApi";
 // Every slice ends at once: each reads as few records as it may, so that a
 // small document takes many slices, whatever the machine's speed.
 vi.mock("./slices", async (importOriginal) => ({ ...(await importOriginal<typeof import("./slices")>()), sliceDeadline: () => 0 }));
-import { readAhead, readCollections } from "./reading";
-import { adoptHostAnswer, heldDatabase, resetStoreForTests, settleSaves } from "./store";
+import { readAhead, readCollections, SAVE_LOOK_MS } from "./reading";
+import { currentDatabase, ensureInitialized, resetStoreForTests, settleSaves } from "./store";
+import { until } from "./until.testkit";
 
 const patients = Array.from({ length: 100 }, (_, i) => ({ id: `p${i}`, nom: `Nom${i}`, prenom: "Soa" }));
 const consultations = Array.from({ length: 200 }, (_, i) => ({ id: `c${i}`, patientId: `p${i % 100}`, date: "2025-01-01" }));
 const stockMovements = Array.from({ length: 300 }, (_, i) => ({ id: `m${i}`, date: "2025-01-01", quantite: i }));
 
-const isRead = (key: "patients" | "consultations" | "stockMovements") => heldDatabase().lists[key].complete;
+const isRead = (key: "patients" | "consultations" | "stockMovements") => currentDatabase().lists[key].complete;
 
-beforeEach(() => {
+beforeEach(async () => {
   resetStoreForTests();
-  window.__TESSAROUNE__ = { invoke: async () => null };
-  adoptHostAnswer(JSON.stringify({ db: { patients, consultations, stockMovements }, users: [], session: null }));
+  const stored = JSON.stringify({ db: { patients, consultations, stockMovements }, users: [], session: null });
+  window.__TESSAROUNE__ = { invoke: async (command: string) => (command === "load_app_state" ? stored : null) };
+  await ensureInitialized();
 });
 
 afterEach(async () => {
@@ -56,7 +58,7 @@ describe("the first read of a held collection", () => {
     await readCollections(["consultations"]);
     expect(isRead("consultations")).toBe(true);
     expect(isRead("stockMovements")).toBe(false);
-    await vi.waitFor(() => expect(isRead("stockMovements")).toBe(true));
+    await until(() => expect(isRead("stockMovements")).toBe(true));
   });
 
   it("ahead of need makes way for a save on its way", async () => {
@@ -65,12 +67,14 @@ describe("the first read of a held collection", () => {
       invoke: (command: string) => (command === "save_app_state" ? new Promise((done) => (answerSave = () => done(null))) : Promise.resolve(null)),
     };
     await ClinicApi.addSupplier({ nom: "Pharma Sud" });
-    await vi.waitFor(() => expect(answerSave).toBeDefined());
+    await until(() => expect(answerSave).toBeDefined());
+    const timers = vi.spyOn(globalThis, "setTimeout");
     readAhead(["consultations"]);
-    for (let turn = 0; turn < 5; turn++) await new Promise((next) => setTimeout(next, 0));
-    expect([heldDatabase().lists.patients.readCount, heldDatabase().lists.consultations.readCount]).toEqual([0, 0]);
+    // The reader has looked twice, and found the save still on its way each time.
+    await until(() => expect(timers.mock.calls.filter(([, ms]) => ms === SAVE_LOOK_MS).length).toBeGreaterThanOrEqual(2));
+    expect([currentDatabase().lists.patients.readCount, currentDatabase().lists.consultations.readCount]).toEqual([0, 0]);
     answerSave!();
-    await vi.waitFor(() => expect(isRead("consultations")).toBe(true));
+    await until(() => expect(isRead("consultations")).toBe(true));
   });
 
   it("answers a long collection's first records once they are read, before the rest", async () => {

@@ -1,10 +1,18 @@
 // The saved text reuses the text of runs of records it wrote before; it must
 // stay, byte for byte, JSON.stringify of the state, whatever the writes did
 // to the collections in between.
-import { describe, expect, it } from "vitest";
+import { beforeEach, describe, expect, it } from "vitest";
 import type { ClinicDatabase, StockMovement } from "../document/model";
 import { answerOf, heldAfterWrite, holdStored, plainOf, type HeldDatabase } from "./held";
-import { stateText } from "./serialize";
+import { listRead, newSavedTexts, saveText as saveTextOf, type SavedTexts } from "./serialize";
+
+// What the texts keep from one save to the next, as the store keeps it: told of every list as it is read.
+let texts: SavedTexts;
+beforeEach(() => void (texts = newSavedTexts()));
+const hold = (database: unknown): HeldDatabase =>
+  holdStored(database, undefined, (key, list, stored) => listRead(texts, key, list, stored));
+const saveText = (held: HeldDatabase, users: unknown, session: unknown) => saveTextOf(texts, held, users, session);
+const stateText = async (held: HeldDatabase, users: unknown, session: unknown) => (await saveText(held, users, session)).pieces.join("");
 
 const movement = (i: number, date = `2024-01-${String(1 + (i % 28)).padStart(2, "0")}`): StockMovement => ({
   id: `mv${i}`,
@@ -38,7 +46,7 @@ const CHANGES: [string, Change][] = [
 
 describe("the saved text", () => {
   it("is JSON.stringify of the state after every kind of change, one after the other", async () => {
-    let held = holdStored({ stockMovements: Array.from({ length: 2500 }, (_, i) => movement(i)), zAvant: "x" }, undefined);
+    let held = hold({ stockMovements: Array.from({ length: 2500 }, (_, i) => movement(i)), zAvant: "x" });
     expect(await stateText(held, USERS, "u1")).toBe(expected(held));
     for (const [name, change] of CHANGES) {
       const db = answerOf(held);
@@ -50,7 +58,7 @@ describe("the saved text", () => {
 
   it("of a list read after its text was written as it was stored is the text of the records read", async () => {
     // A record stored without an id takes one at the read: the text as stored no longer reads like the list.
-    const held = holdStored({ stockMovements: [{ ...movement(1), id: undefined }, movement(2)] }, undefined);
+    const held = hold({ stockMovements: [{ ...movement(1), id: undefined }, movement(2)] });
     expect(await stateText(held, [], null)).toBe(JSON.stringify({ db: plainOf(held), users: [], session: null }));
     const drawn = (held.lists.stockMovements.records() as StockMovement[]).find((m) => m.quantite === 1)!.id;
     const text = await stateText(held, [], null);
@@ -59,12 +67,24 @@ describe("the saved text", () => {
   });
 
   it("of two versions built side by side are each their own", async () => {
-    const first = holdStored({ stockMovements: Array.from({ length: 1500 }, (_, i) => movement(i)) }, undefined);
+    const first = hold({ stockMovements: Array.from({ length: 1500 }, (_, i) => movement(i)) });
     const db = answerOf(first);
     db.stockMovements = [movement(5000, "2025-01-01"), ...db.stockMovements];
     const second = heldAfterWrite(db, first);
     const [a, b] = await Promise.all([stateText(first, [], null), stateText(second, [], null)]);
     expect(a).toBe(JSON.stringify({ db: plainOf(first), users: [], session: null }));
     expect(b).toBe(JSON.stringify({ db: plainOf(second), users: [], session: null }));
+  });
+
+  it("names each chunk once, even where a list holds the same run of records twice", async () => {
+    const first = holdStored({ patients: Array.from({ length: 600 }, (_, i) => ({ id: `p${i}`, nom: "Rakoto", prenom: `Soa ${i}` })) }, undefined);
+    await stateText(first, [], null);
+    const db = answerOf(first);
+    db.patients = [...db.patients, ...db.patients];
+    const second = heldAfterWrite(db, first);
+    const { pieces, ids } = await saveText(second, [], null);
+    const named = ids.filter((id) => id !== 0);
+    expect(new Set(named).size).toBe(named.length);
+    expect(pieces.join("")).toBe(JSON.stringify({ db: plainOf(second), users: [], session: null }));
   });
 });

@@ -2,27 +2,36 @@
 // { db, users, session }, built so that a save after a change pays for what
 // changed, not for a stringify of the whole document. It is made of pieces
 // (the texts of runs of records, the keys around them) that are never joined
-// for a save: the shell sends them in parts as they are.
+// for a save: the shell sends them in parts as they are, or only those the
+// host does not hold (`hostCopy.ts`).
 //
 // Each collection's text is kept as chunks: runs of consecutive records with
-// their JSON texts joined. Records never change (a change is a new record),
-// so a run of records found again, in the same order, in the next version of
-// the collection keeps its text; only new records, and the rest of a run that
-// lost or changed one, are written again. A collection that did not change at
-// all keeps every chunk. The work runs in slices.
-import { COLLECTION_KEYS, whenListRead, type CollectionKey, type HeldDatabase, type HeldList } from "./held";
+// their JSON texts joined, each with a number of its own. Records never
+// change (a change is a new record), so a run of records found again, in the
+// same order, in the next version of the collection keeps its chunk; only new
+// records, and the rest of a run that lost or changed one, are written again
+// as new chunks. A collection that did not change at all keeps every chunk.
+// The work runs in slices.
+import { COLLECTION_KEYS, type CollectionKey, type HeldDatabase, type HeldList, type StoredRead } from "./held";
 import { nextTask, now, sliceDeadline } from "./slices";
 
 const CHUNK_RECORDS = 512;
 
 interface Chunk {
+  /** Page-wide, never given twice: the host holds chunks by it. */
+  readonly id: number;
   readonly records: readonly unknown[];
   /** The records' JSON texts joined by ",". */
   readonly text: string;
 }
 
+// Page-wide, so that no two chunks the host may hold share a number, whatever
+// the store has forgotten since (a test's reset).
+let lastId = 0;
+const chunkOf = (records: readonly unknown[], text: string): Chunk => ({ id: ++lastId, records, text });
+
 interface Built {
-  readonly list: HeldList;
+  readonly list: HeldList | undefined;
   /** Built from its stored records, before the list was read. */
   readonly unread: boolean;
   readonly chunks: readonly Chunk[];
@@ -30,16 +39,49 @@ interface Built {
   readonly byFirst: ReadonlyMap<unknown, Chunk>;
 }
 
-// The chunks of the version of each collection whose text was built last.
-const lastBuilt = new Map<CollectionKey, Built>();
-
-// Chunks built from stored records serve no list once it is read (its records are new ones): they go
-// at once, and with them the last hold on the stored records. The text of the records read is written
-// in the tasks that follow, so that the next save (a visit's, after the history was read) finds it.
-whenListRead((key, list) => {
-  if (lastBuilt.get(key)?.unread) lastBuilt.delete(key);
-  void nextTask().then(() => chunksOf(key, list));
+const builtOf = (list: HeldList | undefined, unread: boolean, chunks: readonly Chunk[]): Built => ({
+  list,
+  unread,
+  chunks,
+  byFirst: new Map(chunks.map((chunk) => [chunk.records[0], chunk])),
 });
+
+/** What the saves' texts keep from one save to the next: the store holds one (`newSavedTexts`). */
+export interface SavedTexts {
+  /** The chunks of the version of each collection whose text was built last. */
+  readonly lastBuilt: Map<CollectionKey, Built>;
+  /** Each collection's builds, one version after the other, so that each finds the chunks of the one before. */
+  readonly turns: Map<CollectionKey, Promise<unknown>>;
+  /**
+   * A collection's text being written (for the save, or ahead of it), so that it is written once; a
+   * list read since its text was written as stored has its text written again.
+   */
+  readonly building: WeakMap<HeldList, { unread: boolean; chunks: Promise<readonly Chunk[]> }>;
+}
+
+export const newSavedTexts = (): SavedTexts => ({ lastBuilt: new Map(), turns: new Map(), building: new WeakMap() });
+
+function inTurn<T>(texts: SavedTexts, key: CollectionKey, work: () => Promise<T>): Promise<T> {
+  const done = (texts.turns.get(key) ?? Promise.resolve()).then(work);
+  texts.turns.set(key, done.catch(() => undefined));
+  return done;
+}
+
+/**
+ * A list just read from its stored records. Chunks built from stored records serve no list once it is
+ * read (its records are new ones). Where the records read give the text stored, the chunk is carried
+ * over to them with its number (the host may hold it); the others go, and with them the last hold on the
+ * stored records. This, and the text of the records read, is written in the tasks that follow, so that
+ * the next save (a visit's, after the history was read) finds it.
+ */
+export function listRead(texts: SavedTexts, key: CollectionKey, list: HeldList, stored: StoredRead): void {
+  void inTurn(texts, key, async () => {
+    await nextTask();
+    const before = texts.lastBuilt.get(key);
+    if (before?.unread) texts.lastBuilt.set(key, await carriedOver(before, stored));
+  });
+  void chunksOf(texts, key, list);
+}
 
 /** True when the run of records at `start` is the chunk's, in order. */
 function startsWith(records: readonly unknown[], start: number, chunk: Chunk): boolean {
@@ -49,18 +91,41 @@ function startsWith(records: readonly unknown[], start: number, chunk: Chunk): b
   return true;
 }
 
+/** One text for a run of records, the brackets cut off: no text per record to join. */
+const runText = (run: readonly unknown[]): string => JSON.stringify(run).slice(1, -1);
+
 /** Writes the records' texts into new chunks, a slice at a time. */
 async function writeChunks(records: readonly unknown[], into: Chunk[]): Promise<void> {
   let deadline = sliceDeadline();
   for (let start = 0; start < records.length; start += CHUNK_RECORDS) {
     const run = records.slice(start, start + CHUNK_RECORDS);
-    // One text for the run, the brackets cut off: no text per record to join.
-    into.push({ records: run, text: JSON.stringify(run).slice(1, -1) });
+    into.push(chunkOf(run, runText(run)));
     if (now() >= deadline) {
       await nextTask();
       deadline = sliceDeadline();
     }
   }
+}
+
+/** The chunks of the stored records whose records read give the same text, now over the records read. */
+async function carriedOver(before: Built, { raw, read }: StoredRead): Promise<Built> {
+  const carried: Chunk[] = [];
+  let deadline = sliceDeadline();
+  for (let i = 0; i < raw.length; ) {
+    const kept = before.byFirst.get(raw[i]);
+    if (!kept || !startsWith(raw, i, kept)) {
+      i++;
+      continue;
+    }
+    const run = read.slice(i, i + kept.records.length);
+    if (runText(run) === kept.text) carried.push({ id: kept.id, records: run, text: kept.text });
+    i += run.length;
+    if (now() >= deadline) {
+      await nextTask();
+      deadline = sliceDeadline();
+    }
+  }
+  return builtOf(undefined, false, carried);
 }
 
 /** Small neighbouring chunks (records added one save at a time) joined into one. */
@@ -69,31 +134,27 @@ function merged(chunks: readonly Chunk[]): Chunk[] {
   for (const chunk of chunks) {
     const previous = out.at(-1);
     if (previous && previous.records.length + chunk.records.length <= CHUNK_RECORDS / 4) {
-      out[out.length - 1] = { records: [...previous.records, ...chunk.records], text: `${previous.text},${chunk.text}` };
+      out[out.length - 1] = chunkOf([...previous.records, ...chunk.records], `${previous.text},${chunk.text}`);
     } else out.push(chunk);
   }
   return out;
 }
 
-// A collection's text being written (for the save, or ahead of it), so that it is written once; a list
-// read since its text was written as stored has its text written again.
-const building = new WeakMap<HeldList, { unread: boolean; chunks: Promise<readonly Chunk[]> }>();
-
-function chunksOf(key: CollectionKey, list: HeldList): Promise<readonly Chunk[]> {
+function chunksOf(texts: SavedTexts, key: CollectionKey, list: HeldList): Promise<readonly Chunk[]> {
   const unread = list.unread !== undefined;
-  const before = lastBuilt.get(key);
-  if (before?.list === list && before.unread === unread) return Promise.resolve(before.chunks);
-  let pending = building.get(list);
+  let pending = texts.building.get(list);
   if (pending?.unread !== unread) {
-    pending = { unread, chunks: buildChunks(key, list, before) };
-    building.set(list, pending);
+    pending = { unread, chunks: inTurn(texts, key, () => buildChunks(texts, key, list)) };
+    texts.building.set(list, pending);
   }
   return pending.chunks;
 }
 
-async function buildChunks(key: CollectionKey, list: HeldList, before: Built | undefined): Promise<readonly Chunk[]> {
+async function buildChunks(texts: SavedTexts, key: CollectionKey, list: HeldList): Promise<readonly Chunk[]> {
   // A list nobody has read is sent as it was stored: it is not read for a save.
   const unread = list.unread;
+  const before = texts.lastBuilt.get(key);
+  if (before?.list === list && before.unread === (unread !== undefined)) return before.chunks;
   const records = unread ?? list.records();
   const chunks: Chunk[] = [];
   let fresh: unknown[] = [];
@@ -114,30 +175,76 @@ async function buildChunks(key: CollectionKey, list: HeldList, before: Built | u
     }
   }
   await writeChunks(fresh, chunks);
-  const built = merged(chunks);
-  lastBuilt.set(key, { list, unread: unread !== undefined, chunks: built, byFirst: new Map(built.map((chunk) => [chunk.records[0], chunk])) });
-  return built;
+  const built = builtOf(list, unread !== undefined, merged(chunks));
+  texts.lastBuilt.set(key, built);
+  return built.chunks;
+}
+
+/**
+ * The saved text as its pieces in order, each with the number of its chunk,
+ * or 0 for a piece that is no chunk (keys, brackets, commas). A number is
+ * never given to two pieces of one text.
+ */
+export interface SaveText {
+  readonly pieces: readonly string[];
+  readonly ids: readonly number[];
+}
+
+// The texts of values held whole (the settings, a key this version does not
+// know): frozen, so a value keeps its text, and its chunk, while it is held.
+const valueChunks = new WeakMap<object, Chunk>();
+
+function valueChunk(value: object): Chunk {
+  let chunk = valueChunks.get(value);
+  if (!chunk) valueChunks.set(value, (chunk = chunkOf([value], JSON.stringify(value))));
+  return chunk;
+}
+
+class SaveTextBuilder {
+  readonly pieces: string[] = [];
+  readonly ids: number[] = [];
+  private readonly named = new Set<number>();
+
+  glue(text: string): void {
+    if (this.ids.at(-1) === 0) this.pieces[this.pieces.length - 1] += text;
+    else {
+      this.pieces.push(text);
+      this.ids.push(0);
+    }
+  }
+
+  chunk(chunk: Chunk): void {
+    // The same records twice in a list: the second time as a text of its own.
+    if (this.named.has(chunk.id)) return this.glue(chunk.text);
+    this.named.add(chunk.id);
+    this.pieces.push(chunk.text);
+    this.ids.push(chunk.id);
+  }
+
+  value(value: unknown): void {
+    if (typeof value === "object" && value !== null) this.chunk(valueChunk(value));
+    else this.glue(JSON.stringify(value));
+  }
 }
 
 /** The compact JSON text of the state as its pieces in order, built in slices. */
-export async function statePieces(held: HeldDatabase, users: unknown, session: unknown): Promise<string[]> {
-  const pieces = [`{"db":{"settings":${JSON.stringify(held.settings)}`];
+export async function saveText(texts: SavedTexts, held: HeldDatabase, users: unknown, session: unknown): Promise<SaveText> {
+  const text = new SaveTextBuilder();
+  text.glue(`{"db":{"settings":`);
+  text.value(held.settings);
   for (const key of COLLECTION_KEYS) {
-    const chunks = await chunksOf(key, held.lists[key]);
-    pieces.push(`,"${key}":[`);
+    const chunks = await chunksOf(texts, key, held.lists[key]);
+    text.glue(`,"${key}":[`);
     for (const [i, chunk] of chunks.entries()) {
-      if (i > 0) pieces.push(",");
-      pieces.push(chunk.text);
+      if (i > 0) text.glue(",");
+      text.chunk(chunk);
     }
-    pieces.push("]");
+    text.glue("]");
   }
-  let tail = "";
-  for (const [key, value] of held.extras) tail += `,${JSON.stringify(key)}:${JSON.stringify(value)}`;
-  pieces.push(`${tail}},"users":${JSON.stringify(users)},"session":${JSON.stringify(session)}}`);
-  return pieces;
-}
-
-/** The compact JSON text of the state, built in slices. */
-export async function stateText(held: HeldDatabase, users: unknown, session: unknown): Promise<string> {
-  return (await statePieces(held, users, session)).join("");
+  for (const [key, value] of held.extras) {
+    text.glue(`,${JSON.stringify(key)}:`);
+    text.value(value);
+  }
+  text.glue(`},"users":${JSON.stringify(users)},"session":${JSON.stringify(session)}}`);
+  return { pieces: text.pieces, ids: text.ids };
 }

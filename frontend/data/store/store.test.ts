@@ -6,12 +6,12 @@ import type { AppState, UserAccount } from "../document/model";
 import { todayIso } from "../document/rules";
 import { collectionNotList, MAX_NESTING, UNREADABLE_REASON } from "../document/storedText";
 import { backupUnsavedMessage } from "../operations/settings";
+import { browserUnreadableMessage } from "./browserStorage";
 import {
-  browserUnreadableMessage,
+  currentDatabase,
   ensureInitialized,
-  heldDatabase,
-  heldStateText,
   isHostMode,
+  isSaving,
   NOT_LOADED_MESSAGE,
   readSession,
   readUsers,
@@ -26,6 +26,8 @@ import {
   writeSession,
   writeUsers,
 } from "./store";
+import { heldStateText } from "./store.testkit";
+import { until } from "./until.testkit";
 
 // The settings' read rule fails the next `failing.settings` times, as a rule
 // that meets a value it cannot read would.
@@ -70,7 +72,8 @@ function installHost(
 /**
  * A host that keeps the last saved text, as the state database does. With
  * `slow`, every save waits until the test answers it (`answerSave`), and
- * stores its text only then; `failSaves` makes the answered saves fail.
+ * stores its text only then; `failSaves` makes the saves answered from then
+ * on fail.
  */
 function statefulHost(stored: string, options: { slow?: boolean; textPieces?: boolean } = {}) {
   let text = stored;
@@ -101,18 +104,15 @@ function statefulHost(stored: string, options: { slow?: boolean; textPieces?: bo
     failSaves: (text: string | undefined) => void (failure = text),
     /** Saves sent and not answered yet. */
     waiting: () => waiting.length,
-    /** Answers the oldest waiting save, then lets the page run. */
+    /** Waits for a save to reach the host (its text is built over several tasks), then answers the oldest one. */
     answerSave: async () => {
+      await until(() => expect(waiting.length).toBeGreaterThan(0));
       waiting.shift()!();
-      await settled();
     },
+    /** Waits until `count` saves have reached the host and wait for their answer. */
+    saveWaits: (count: number) => until(() => expect(waiting.length).toBe(count)),
   };
 }
-
-// Lets every pending task of the page run (saves build their text over several tasks).
-const settled = async () => {
-  for (let i = 0; i < 20; i++) await new Promise((resolve) => setTimeout(resolve, 0));
-};
 
 const emptyDocument = JSON.stringify({ db: { patients: [] }, users: [], session: null });
 
@@ -217,6 +217,74 @@ describe("first load", () => {
   });
 });
 
+describe("an operation called before any other", () => {
+  const document = {
+    db: {
+      settings: { cabinetNom: "Cabinet Gardé" },
+      patients: [{ id: "p1", nom: "Rabe", prenom: "Soa" }],
+      appointments: [{ id: "a1", patientId: "p1", date: "2026-01-02", heure: "09:00" }],
+      medications: [{ id: "m1", nom: "Amoxicilline", stock: 30 }],
+      suppliers: [{ id: "s1", nom: "Pharma Sud" }],
+    },
+    users: [account],
+    session: "u1",
+  };
+
+  /** A host whose load waits until the test answers it. */
+  function slowLoadHost() {
+    let answerLoad = () => {};
+    let text = JSON.stringify(document);
+    const host = installHost((command, args) => {
+      if (command === "load_app_state") return new Promise((resolve) => (answerLoad = () => resolve(text)));
+      if (command === "save_app_state") text = args.payload as string;
+      return null;
+    });
+    return { ...host, answerLoad: () => answerLoad(), stored: () => JSON.parse(text) as AppState };
+  }
+
+  const READS: [string, () => Promise<unknown>, unknown][] = [
+    ["getAppointments", async () => (await ClinicApi.getAppointments()).map((a) => [a.id, a.patientNom]), [["a1", "Rabe Soa"]]],
+    ["getAppointmentsByDate", async () => (await ClinicApi.getAppointmentsByDate("2026-01-02")).map((a) => a.id), ["a1"]],
+    ["getPatients", async () => (await ClinicApi.getPatients()).map((p) => p.id), ["p1"]],
+    ["getMedications", async () => (await ClinicApi.getMedications()).map((m) => m.id), ["m1"]],
+    ["getSuppliers", async () => (await ClinicApi.getSuppliers()).map((supplier) => supplier.id), ["s1"]],
+    ["getSettings", async () => (await ClinicApi.getSettings()).cabinetNom, "Cabinet Gardé"],
+    ["hasUsers", () => ClinicApi.hasUsers(), true],
+    ["getCurrentUser", async () => (await ClinicApi.getCurrentUser())?.id, "u1"],
+  ];
+
+  it.each(READS)("%s waits for the load and answers the stored records", async (_name, read, expected) => {
+    const host = slowLoadHost();
+    const answer = read();
+    await until(() => expect(host.commands()).toEqual(["load_app_state"]));
+    host.answerLoad();
+    await expect(answer).resolves.toEqual(expected);
+    expect(host.commands()).toEqual(["load_app_state"]);
+  });
+
+  it("a change waits for the load and is made on the stored records, then saved with them", async () => {
+    const host = slowLoadHost();
+    const planned = ClinicApi.addAppointment({ patientNom: "Rabe Soa", patientId: "p1", date: "2026-01-03", heure: "10:00" });
+    await until(() => expect(host.commands()).toEqual(["load_app_state"]));
+    host.answerLoad();
+    const appointment = await planned;
+    await settleSaves();
+    expect(host.stored().db.appointments.map((a) => a.id)).toEqual(["a1", appointment.id]);
+    expect(host.stored().db.patients.map((p) => p.id)).toEqual(["p1"]);
+  });
+
+  it("the fixed questions and the saves' watchers answer at once, without a load", async () => {
+    const host = slowLoadHost();
+    expect((await ClinicApi.getSecurityQuestions()).length).toBe(7);
+    const failures: string[] = [];
+    const stop = ClinicApi.watchSaveFailure((failure) => failures.push(failure));
+    expect(failures).toEqual([""]);
+    stop();
+    await expect(ClinicApi.settleSaves()).resolves.toBe("");
+    expect(host.commands()).toEqual([]);
+  });
+});
+
 describe("a stored text that cannot be read", () => {
   const signedIn = (db: string, users = JSON.stringify([account]), session = '"u1"') => `{"db":${db},"users":${users},"session":${session}}`;
   const deep = nested(100_000);
@@ -265,7 +333,6 @@ describe("a stored text that cannot be read", () => {
     const host = hostKeeping(text);
     await ensureInitialized();
     await settleSaves();
-    await settled();
     expect(host.commands()).toEqual(["load_app_state", "keep_unreadable_state"]);
     expect(host.stored()).toBe(text);
     expect(takeStartNotice()).toBe(startNotices.unreadableKept(reason, "/données/tessaroune-illisible-2026-01-02-101500.sqlite3"));
@@ -367,20 +434,18 @@ describe("saves in host mode", () => {
   it("while a save is on its way, writes wait; then one save of the latest state goes", async () => {
     const host = await loaded({ slow: true });
     rename("Un");
-    await settled();
-    expect(host.waiting()).toBe(1);
+    await host.saveWaits(1);
     rename("Deux");
     writeUsers([account]);
     rename("Trois");
     writeSession("u1");
-    await settled();
     expect(host.waiting()).toBe(1);
 
     await host.answerSave();
-    expect(host.waiting()).toBe(1);
+    await host.saveWaits(1);
     await host.answerSave();
+    await settleSaves();
     expect(host.waiting()).toBe(0);
-    await settled();
     const saves = host.saves();
     expect(saves.map((save) => [save.db.settings.cabinetNom, save.users.length, save.session])).toEqual([
       ["Un", 0, null],
@@ -398,7 +463,6 @@ describe("saves in host mode", () => {
     await ClinicApi.getAppointments();
     await ClinicApi.getSettings();
     await expect(settleSaves()).resolves.toBe("");
-    await settled();
     expect(names(host.saves())).toEqual(["Un"]);
   });
 
@@ -409,15 +473,14 @@ describe("saves in host mode", () => {
     const stop = watchSaveFailure((failure) => failures.push(failure));
     host.failSaves("Sauvegarde SQLite impossible: attempt to write a readonly database");
     rename("Un");
-    await settled();
-    expect(failures).toEqual(["", "Sauvegarde SQLite impossible: attempt to write a readonly database"]);
+    await until(() => expect(failures).toEqual(["", "Sauvegarde SQLite impossible: attempt to write a readonly database"]));
     // Not retried on its own.
-    await settled();
+    await until(() => expect(isSaving()).toBe(false));
     expect(host.saves()).toHaveLength(1);
 
     host.failSaves(undefined);
     rename("Deux");
-    await settled();
+    await until(() => expect(failures.at(-1)).toBe(""));
     expect(names(host.saves())).toEqual(["Un", "Deux"]);
     expect(JSON.parse(host.stored()).db.settings.cabinetNom).toBe("Deux");
     expect(failures.at(-1)).toBe("");
@@ -445,18 +508,17 @@ describe("saves in host mode", () => {
     expect(awaited).toEqual([false]);
 
     rename("Un");
-    await settled();
+    await host.saveWaits(1);
     const first = settleSaves();
     const second = settleSaves();
-    await settled();
-    expect(awaited).toEqual([false, true]);
+    await until(() => expect(awaited).toEqual([false, true]));
     await host.answerSave();
     await expect(Promise.all([first, second])).resolves.toEqual(["", ""]);
     expect(awaited).toEqual([false, true, false]);
 
     // A change made while a settle waits is waited for too.
     rename("Deux");
-    await settled();
+    await host.saveWaits(1);
     const third = settleSaves();
     rename("Trois");
     await host.answerSave();
@@ -469,14 +531,15 @@ describe("saves in host mode", () => {
   });
 
   it("a write during a failing save is sent as soon as that save has failed", async () => {
-    vi.spyOn(console, "error").mockImplementation(() => undefined);
+    const error = vi.spyOn(console, "error").mockImplementation(() => undefined);
     const host = await loaded({ slow: true });
     host.failSaves("Sauvegarde SQLite impossible: le fichier est utilisé par un autre programme");
     rename("Un");
-    await settled();
+    await host.saveWaits(1);
     rename("Deux");
-    host.failSaves(undefined);
     await host.answerSave(); // "Un" fails
+    await until(() => expect(error).toHaveBeenCalledTimes(1));
+    host.failSaves(undefined);
     await host.answerSave(); // "Deux" goes
     expect(names(host.saves())).toEqual(["Un", "Deux"]);
     expect(JSON.parse(host.stored()).db.settings.cabinetNom).toBe("Deux");
@@ -547,7 +610,7 @@ describe("a loaded document's lists", () => {
     await ensureInitialized();
     rename("Un");
     await settleSaves();
-    expect(heldDatabase().lists.consultations.complete).toBe(false);
+    expect(currentDatabase().lists.consultations.complete).toBe(false);
     const payload = host.calls.at(-1)!.args.payload as string;
     expect(payload).toContain(`"consultations":${JSON.stringify(consultations)}`);
     expect(payload).toBe(JSON.stringify(snapshotState()));
@@ -580,12 +643,12 @@ describe("backup and restore with the host", () => {
     const host = statefulHost(emptyDocument, { slow: true });
     await ensureInitialized();
     rename("Un");
-    await settled();
+    await host.saveWaits(1);
     const backup = ClinicApi.saveManualBackup();
     rename("Deux");
-    await settled();
     expect(host.commands()).toEqual(["load_app_state", "save_app_state"]);
     await host.answerSave();
+    await host.saveWaits(1);
     expect(host.commands()).toEqual(["load_app_state", "save_app_state", "save_app_state"]);
     await host.answerSave();
     await expect(backup).resolves.toBeNull();
@@ -666,17 +729,13 @@ describe("backup and restore with the host", () => {
     });
     await ensureInitialized();
     rename("Avant");
-    await settled();
+    await until(() => expect(host.commands()).toEqual(["load_app_state", "save_app_state"]));
     const restore = ClinicApi.restoreManualBackup();
-    await settled();
-    expect(host.commands()).toEqual(["load_app_state", "save_app_state"]);
     answerSave();
-    await settled();
-    expect(host.commands()).toEqual(["load_app_state", "save_app_state", "manual_restore"]);
+    await until(() => expect(host.commands()).toEqual(["load_app_state", "save_app_state", "manual_restore"]));
     // Changes made while the dialog is open are not sent.
     rename("Pendant");
     writeSession("u9");
-    await settled();
     answerRestore();
     await expect(restore).resolves.toMatchObject({ patients: [{ id: "r1" }] });
     await expect(settleSaves()).resolves.toBe("");
@@ -690,9 +749,8 @@ describe("backup and restore with the host", () => {
     const host = statefulHostWithRestore(() => new Promise((_resolve, reject) => (cancel = () => reject("Restauration annulée."))));
     await ensureInitialized();
     const restore = ClinicApi.restoreManualBackup();
-    await settled();
+    await until(() => expect(host.commands()).toContain("manual_restore"));
     rename("Pendant");
-    await settled();
     expect(host.saves()).toHaveLength(0);
     cancel();
     await expect(restore).rejects.toBe("Restauration annulée.");

@@ -1,40 +1,37 @@
-// Where the document lives. With the desktop host, the store loads it once,
-// holds it in memory as the read rules give it and saves it after every
-// change (host mode). Until that load has succeeded nothing is read from or
-// written anywhere: the practice's data is in the host, not in the page's
-// local storage. Without a host (an ordinary browser) every read and write
-// goes to the page's local storage (browser mode).
-import { findHostInvoke, hostText, invokeHost } from "./bridge";
+// Where the document lives (the store's mode, `state.ts`). With the desktop
+// host, the store loads it once, holds it in memory as the read rules give it
+// and saves it after every change. Until that load has succeeded nothing is
+// read from or written anywhere: the practice's data is in the host, not in
+// the page's local storage, and every `ClinicApi` operation waits for the
+// load (`clinicApi.ts`). Without a host (an ordinary browser) every read and
+// write goes to the page's local storage.
+import { findHostInvoke, invokeHost } from "./bridge";
+import {
+  readBrowserDatabase,
+  readBrowserDocument,
+  readBrowserSession,
+  readBrowserUsers,
+  writeBrowserDatabase,
+  writeBrowserSession,
+  writeBrowserUsers,
+} from "./browserStorage";
 import { copyDefaultDatabase } from "../document/defaults";
 import type { AppState, ClinicDatabase, UserAccount } from "../document/model";
-import { parseJsonOr } from "../document/rules";
-import { collectionFault, readJsonText, readStoredText, UNREADABLE_REASON } from "../document/storedText";
+import { readStoredText, UNREADABLE_REASON } from "../document/storedText";
 import { isJsonObject, type JsonObject } from "../document/values";
 import { heldAfterWrite, heldOnDay, holdStored, localDay, plainOf, type HeldDatabase } from "./held";
+import { HostCopy } from "./hostCopy";
 import { failureText, SaveQueue } from "./saves";
-import { statePieces, stateText } from "./serialize";
+import { listRead, newSavedTexts, saveText } from "./serialize";
 import { nextTask } from "./slices";
+import type { HeldMode, StoreMode, StoreState } from "./state";
 
 export { SAVE_FAILED_MESSAGE } from "./saves";
-
-export const STORAGE_KEYS = {
-  database: "tessaroune_db_v3_offline",
-  olderDatabase: "tessaroune_db_v2",
-  settings: "tessaroune_settings_v2",
-  users: "tessaroune_users_v1",
-  session: "tessaroune_current_user_v1",
-} as const;
-
-/** The host command that copies the database file beside itself and answers the copy's path. */
-export const KEEP_UNREADABLE_COMMAND = "keep_unreadable_state";
 
 export const LOAD_FAILED_MESSAGE = "Initialisation SQLite impossible, aucune donnée ne sera enregistrée.";
 export const NOT_LOADED_MESSAGE =
   "Les données du cabinet ne sont pas chargées : rien ne peut être enregistré. Fermez l’application et relancez-la.";
 export const RESTORE_UNREADABLE_MESSAGE = "La sauvegarde restaurée est illisible : ";
-/** Why an operation in browser mode is refused: a text of browser storage the page cannot walk. */
-export const browserUnreadableMessage = (reason: string) =>
-  `Les données gardées dans ce navigateur sont illisibles : ${reason}. Elles restent telles quelles ; rien n’est enregistré à leur place.`;
 
 /** What the user is told when the first load did not give the practice's data. */
 export const startNotices = {
@@ -51,163 +48,111 @@ export const startNotices = {
     "Elles restent telles quelles dans la base ; rien ne sera enregistré pendant cette session.",
 };
 
-interface StoreState {
-  /** The one-time first load has been attempted, whatever its outcome. */
-  initialized: boolean;
-  /** A document answered by the host has been adopted: host mode, for good. */
-  hostBacked: boolean;
-  held: HeldDatabase | undefined;
-  users: UserAccount[] | undefined;
-  session: string | null | undefined;
-  pendingLoad: Promise<void> | undefined;
-  /** What the first load has to tell the user; "" when all went well. */
-  notice: string;
-  saves: SaveQueue;
+/** The held document, for what only host mode does (a save). */
+function heldMode(state: StoreState): HeldMode {
+  if (state.mode.kind !== "hostHeld") throw new Error(NOT_LOADED_MESSAGE);
+  return state.mode;
 }
 
+/** A new store: its mode follows from the page's host, known by the time the store is first used. */
 function freshState(): StoreState {
-  const fresh: StoreState = {
-    initialized: false,
-    hostBacked: false,
-    held: undefined,
-    users: undefined,
-    session: undefined,
-    pendingLoad: undefined,
+  const mode: StoreMode = findHostInvoke() ? { kind: "hostLoading", load: undefined } : { kind: "browserStorage" };
+  const state: StoreState = {
+    mode,
     notice: "",
-    // Takes the state at the call (the held values never change in place),
+    // Takes the held document at the call (its values never change in place),
     // lets the page first show what the change did, then builds the text in slices.
     saves: new SaveQueue(async () => {
-      const held = fresh.held!;
-      const users = fresh.users ?? [];
-      const session = fresh.session ?? null;
+      const { held, users, session } = heldMode(state);
       await nextTask();
-      const payload = hostText(await statePieces(held, users, session));
-      await invokeHost("save_app_state", { payload });
+      await state.hostCopy.save(await saveText(state.texts, held, users, session));
     }),
+    texts: newSavedTexts(),
+    hostCopy: new HostCopy(),
+    reading: { requests: [], ahead: [], running: false },
   };
-  return fresh;
+  return state;
 }
 
-let state = freshState();
+let current: StoreState | undefined;
 
-/** Forgets everything held, as a new page would. For tests only. */
+/** The store's state, made at its first use. */
+export function storeState(): StoreState {
+  return (current ??= freshState());
+}
+
+/** Forgets the whole state, as a new page would: the next use makes it anew. For tests only. */
 export function resetStoreForTests(): void {
-  state = freshState();
+  current = undefined;
 }
 
 export function isHostMode(): boolean {
-  return state.hostBacked;
-}
-
-/** With a host whose document is not (yet) loaded, the store holds nothing and writes nothing. */
-const withoutDocument = (): boolean => !state.hostBacked && findHostInvoke() !== undefined;
-
-function refuseWithoutDocument(): void {
-  if (withoutDocument()) throw new Error(NOT_LOADED_MESSAGE);
-}
-
-// A page without local storage (or a script run outside a page) keeps its
-// browser-mode data in memory for the life of the page.
-const memoryStorage = (() => {
-  const items = new Map<string, string>();
-  return {
-    getItem: (key: string) => items.get(key) ?? null,
-    setItem: (key: string, value: string) => void items.set(key, String(value)),
-    removeItem: (key: string) => void items.delete(key),
-  };
-})();
-
-function storage(): Pick<Storage, "getItem" | "setItem" | "removeItem"> {
-  return typeof localStorage === "undefined" ? memoryStorage : localStorage;
+  return storeState().mode.kind === "hostHeld";
 }
 
 /**
- * The stored JSON under a key, when it parses to a value the check accepts.
- * A text nested deeper than the page can walk is refused, not taken for one
- * that does not parse (which the next write would replace): the operation
- * fails and the text stays as it is.
+ * A change's mode: the held document in host mode, undefined in browser mode.
+ * With a host whose document is not held, nothing may change.
  */
-function storedJson<T>(key: string, accept: (value: unknown) => value is T): T | undefined {
-  const text = storage().getItem(key);
-  if (!text) return undefined;
-  const read = readJsonText(text);
-  if (read.kind === "tooDeep") throw new Error(browserUnreadableMessage(UNREADABLE_REASON.tooDeep));
-  return read.kind === "value" && accept(read.value) ? read.value : undefined;
+function changeable(state: StoreState): HeldMode | undefined {
+  const { mode } = state;
+  if (mode.kind === "browserStorage") return undefined;
+  if (mode.kind !== "hostHeld") throw new Error(NOT_LOADED_MESSAGE);
+  return mode;
 }
 
-const isList = (value: unknown): value is unknown[] => Array.isArray(value);
-
-/** The raw database of browser storage, an older version's, or the default document. */
-export function readBrowserDatabase(): unknown {
-  return (
-    storedJson(STORAGE_KEYS.database, isJsonObject) ??
-    storedJson(STORAGE_KEYS.olderDatabase, isJsonObject) ??
-    copyDefaultDatabase()
-  );
-}
-
-export function readBrowserUsers(): UserAccount[] {
-  return (storedJson(STORAGE_KEYS.users, isList) ?? []) as UserAccount[];
-}
-
-const browserSession = (): string | null => storage().getItem(STORAGE_KEYS.session);
-
-/** The database as the read rules give it: held in host mode, read from browser storage otherwise. */
-export function heldDatabase(): HeldDatabase {
-  if (state.hostBacked && state.held) {
-    state.held = heldOnDay(state.held, localDay());
-    return state.held;
+/**
+ * The database as the read rules give it now: the one held in host mode (its
+ * ages made anew on a new day), read anew from browser storage in browser
+ * mode, empty while a host's document is not held.
+ */
+export function currentDatabase(): HeldDatabase {
+  const state = storeState();
+  const { mode } = state;
+  if (mode.kind === "hostHeld") {
+    const held = heldOnDay(mode.held, localDay());
+    if (held !== mode.held) state.mode = { ...mode, held };
+    return held;
   }
-  if (withoutDocument()) return holdStored({}, undefined);
-  const database = readBrowserDatabase();
-  // Read as empty, a collection that is no list would be written over by the next operation.
-  const fault = isJsonObject(database) ? collectionFault(database) : undefined;
-  if (fault) throw new Error(browserUnreadableMessage(fault));
-  // The settings key is read before the database's own settings.
-  const settings = storedJson(STORAGE_KEYS.settings, isJsonObject) ?? (isJsonObject(database) ? database.settings : undefined);
+  if (mode.kind !== "browserStorage") return holdStored({}, undefined);
+  const { database, settings } = readBrowserDocument();
   return holdStored(database, settings);
 }
 
 /** Stores the whole database: held and saved in host mode, in browser storage otherwise. */
 export function storeDatabase(db: ClinicDatabase): void {
-  refuseWithoutDocument();
-  if (state.hostBacked) {
-    state.held = heldAfterWrite(db, heldDatabase());
-    state.saves.written();
-    return;
-  }
-  const store = storage();
-  store.setItem(STORAGE_KEYS.database, JSON.stringify(db));
-  store.setItem(STORAGE_KEYS.settings, JSON.stringify(db.settings));
+  const state = storeState();
+  if (!changeable(state)) return writeBrowserDatabase(db);
+  const held = heldAfterWrite(db, currentDatabase());
+  state.mode = { ...heldMode(state), held };
+  state.saves.written();
 }
 
 /** What a loaded or restored document gives the held state. */
-interface Adopted {
-  held: HeldDatabase;
-  users: UserAccount[];
-  session: string | null;
-}
+type Adopted = Omit<HeldMode, "kind">;
 
 /**
  * The held state that a loaded or restored document gives, its gaps filled
  * from browser storage. It throws when a read rule fails on the document.
  */
-function adoptState(document: unknown): Adopted {
+function adoptState(state: StoreState, document: unknown): Adopted {
   const doc = isJsonObject(document) ? document : {};
   const database = isJsonObject(doc.db) ? doc.db : readBrowserDatabase();
-  const held = holdStored(database, isJsonObject(database) ? database.settings : undefined);
+  // Its lists' texts are written for the saves as they are read.
+  const held = holdStored(database, isJsonObject(database) ? database.settings : undefined, (key, list, stored) =>
+    listRead(state.texts, key, list, stored),
+  );
   const users = Array.isArray(doc.users) ? (doc.users as UserAccount[]) : readBrowserUsers();
   // A document the store has saved always has the entry; only one never saved
   // takes the signed-in account from browser storage.
-  const session = Object.hasOwn(doc, "session") ? (typeof doc.session === "string" ? doc.session : null) : browserSession();
+  const session = Object.hasOwn(doc, "session") ? (typeof doc.session === "string" ? doc.session : null) : readBrowserSession();
   return { held, users, session };
 }
 
 /** Enters host mode on a document the host holds; nothing to save until the next change. */
-function adoptHostDocument(adopted: Adopted): void {
-  Object.assign(state, adopted);
-  state.initialized = true;
-  state.hostBacked = true;
+function adoptHostDocument(state: StoreState, adopted: Adopted): void {
+  state.mode = { kind: "hostHeld", ...adopted };
+  state.hostCopy.forget();
   state.saves.matchHost();
 }
 
@@ -220,67 +165,62 @@ type HostText = { kind: "document"; document: JsonObject; adopted: Adopted } | {
  * The collections are read later, when first needed: the rules are total on
  * any value nested within the bound that the text has passed.
  */
-function readHostText(text: unknown): HostText {
+function readHostText(state: StoreState, text: unknown): HostText {
   const stored = readStoredText(text);
   if (stored.kind === "unreadable") return stored;
   try {
-    return { kind: "document", document: stored.document, adopted: adoptState(stored.document) };
+    return { kind: "document", document: stored.document, adopted: adoptState(state, stored.document) };
   } catch {
     return { kind: "unreadable", reason: UNREADABLE_REASON.notRead };
   }
 }
 
-/**
- * Adopts the text answered by the host (any text: what does not parse counts
- * as nothing stored) and enters host mode. Answers true when that document
- * held no database yet.
- */
-export function adoptHostAnswer(answer: unknown): boolean {
-  const document = parseJsonOr(answer, {});
-  adoptHostDocument(adoptState(isJsonObject(document) ? document : {}));
-  return !(isJsonObject(document) && isJsonObject(document.db));
-}
-
 export function snapshotState(): AppState {
-  if (state.hostBacked && state.held) {
-    return { db: plainOf(state.held), users: state.users ?? [], session: state.session ?? null };
-  }
-  if (withoutDocument()) return { db: plainOf(heldDatabase()), users: [], session: null };
+  const { mode } = storeState();
+  if (mode.kind === "hostHeld") return { db: plainOf(mode.held), users: mode.users, session: mode.session };
+  if (mode.kind !== "browserStorage") return { db: plainOf(currentDatabase()), users: [], session: null };
   return {
     db: readBrowserDatabase() as ClinicDatabase,
     users: readBrowserUsers(),
-    session: browserSession(),
+    session: readBrowserSession(),
   };
-}
-
-/** The compact JSON text of `snapshotState`, as a save sends it. */
-export function heldStateText(): Promise<string> {
-  return stateText(heldDatabase(), state.users ?? [], state.session ?? null);
 }
 
 /**
  * Waits until every change has reached the host, sending what is still
- * unsaved (a failed save is tried once more). Answers "" when all is stored,
- * else the host's text of the last failure.
+ * unsaved (a failed save is tried once more); a first load on its way is
+ * waited for, none is started. Answers "" when all is stored, else the host's
+ * text of the last failure.
  */
 export async function settleSaves(): Promise<string> {
-  await state.pendingLoad;
+  const state = storeState();
+  if (state.mode.kind === "hostLoading") await state.mode.load;
   return state.saves.settle();
+}
+
+/** Sends the texts of the lists read since the last save to the host, ahead of the next save (`hostCopy.ts`). */
+export function holdTextsAhead(): void {
+  const state = storeState();
+  if (state.mode.kind !== "hostHeld") return;
+  state.hostCopy.holdAhead(() => {
+    const { held, users, session } = heldMode(state);
+    return saveText(state.texts, held, users, session);
+  });
 }
 
 /** True while a save is on its way. */
 export function isSaving(): boolean {
-  return state.saves.busy;
+  return storeState().saves.busy;
 }
 
 /** Calls the listener with whether something waits for the saves to be stored (the window's close, a backup); now and at every change. */
 export function watchSavesAwaited(listener: (awaited: boolean) => void): () => void {
-  return state.saves.watchAwaited(listener);
+  return storeState().saves.watchAwaited(listener);
 }
 
 /** Calls the listener with the host's text of the last failed save, "" once a save succeeds; now and at every change. */
 export function watchSaveFailure(listener: (failure: string) => void): () => void {
-  return state.saves.watchFailure(listener);
+  return storeState().saves.watchFailure(listener);
 }
 
 /**
@@ -289,7 +229,8 @@ export function watchSaveFailure(listener: (failure: string) => void): () => voi
  * cannot read.
  */
 export function takeStartNotice(): string {
-  if (!findHostInvoke()) return browserStorageNotice();
+  const state = storeState();
+  if (state.mode.kind === "browserStorage") return browserStorageNotice();
   const { notice } = state;
   state.notice = "";
   return notice;
@@ -297,7 +238,7 @@ export function takeStartNotice(): string {
 
 function browserStorageNotice(): string {
   try {
-    heldDatabase();
+    readBrowserDocument();
     readBrowserUsers();
     return "";
   } catch (error) {
@@ -311,92 +252,93 @@ function browserStorageNotice(): string {
  * is then adopted without being sent back.
  */
 export async function restoreFrom(ask: () => Promise<unknown>): Promise<void> {
+  const state = storeState();
   const release = state.saves.pause();
   try {
     await state.saves.idle();
-    const restored = readHostText(await ask());
+    // Done or not, the host's row may no longer be the text it held.
+    state.hostCopy.forget();
+    const restored = readHostText(state, await ask());
     if (restored.kind === "unreadable") {
       // The host now holds a text this version cannot read: the held document goes back to it.
-      if (state.hostBacked) state.saves.written();
+      if (state.mode.kind === "hostHeld") state.saves.written();
       throw new Error(`${RESTORE_UNREADABLE_MESSAGE}${restored.reason}.`);
     }
-    adoptHostDocument(restored.adopted);
+    adoptHostDocument(state, restored.adopted);
   } finally {
     release();
   }
 }
 
-async function keepUnreadable(reason: string): Promise<void> {
+/** A stored text the page cannot read: kept in a copy of the database, then a fresh document. */
+async function keepUnreadable(state: StoreState, reason: string): Promise<void> {
   try {
-    const copy = String(await invokeHost(KEEP_UNREADABLE_COMMAND));
+    const copy = await invokeHost("keep_unreadable_state");
     // A fresh document, not saved before the first change: the stored text stays as it is until then.
-    adoptHostDocument(adoptState({ db: copyDefaultDatabase(), users: [], session: null }));
-    state.notice = startNotices.unreadableKept(reason, copy);
+    adoptHostDocument(state, adoptState(state, { db: copyDefaultDatabase(), users: [], session: null }));
+    state.notice = startNotices.unreadableKept(reason, String(copy));
   } catch (error) {
+    state.mode = { kind: "hostFailed" };
     state.notice = startNotices.unreadableNotCopied(reason, failureText(error));
   }
 }
 
-async function firstLoad(): Promise<void> {
+async function firstLoad(state: StoreState): Promise<void> {
+  let answer: unknown;
   try {
-    let answer: unknown;
-    try {
-      answer = await invokeHost("load_app_state");
-    } catch (error) {
-      console.error(LOAD_FAILED_MESSAGE, error);
-      state.notice = startNotices.loadFailed(failureText(error));
-      return;
-    }
-    const stored = readHostText(answer);
-    if (stored.kind === "unreadable") {
-      await keepUnreadable(stored.reason);
-      return;
-    }
-    adoptHostDocument(stored.adopted);
-    // Nothing stored yet: the adopted document (browser-only data, or the default one) goes to the host at once.
-    if (!isJsonObject(stored.document.db)) state.saves.written();
-  } finally {
-    state.initialized = true;
-    state.pendingLoad = undefined;
+    answer = await invokeHost("load_app_state");
+  } catch (error) {
+    console.error(LOAD_FAILED_MESSAGE, error);
+    state.mode = { kind: "hostFailed" };
+    state.notice = startNotices.loadFailed(failureText(error));
+    return;
   }
+  const stored = readHostText(state, answer);
+  if (stored.kind === "unreadable") return keepUnreadable(state, stored.reason);
+  adoptHostDocument(state, stored.adopted);
+  // Nothing stored yet: the adopted document (browser-only data, or the default one) goes to the host at once.
+  if (!isJsonObject(stored.document.db)) state.saves.written();
 }
 
-/** Completes when the one-time first load is over; never fails. */
+/** True once the first load is over (or there is none to make: browser mode). */
+export const firstLoadOver = (): boolean => storeState().mode.kind !== "hostLoading";
+
+/** Completes when the one first load is over, starting it when nobody has yet; never fails. */
 export function ensureInitialized(): Promise<void> {
-  if (state.initialized || !findHostInvoke()) return Promise.resolve();
-  state.pendingLoad ??= firstLoad();
-  return state.pendingLoad;
+  const state = storeState();
+  if (state.mode.kind !== "hostLoading") return Promise.resolve();
+  if (state.mode.load) return state.mode.load;
+  const load = firstLoad(state);
+  if (state.mode.kind === "hostLoading") state.mode = { kind: "hostLoading", load };
+  return load;
 }
 
 export function readUsers(): UserAccount[] {
-  if (withoutDocument()) return [];
-  return state.hostBacked ? structuredClone(state.users ?? []) : readBrowserUsers();
+  const { mode } = storeState();
+  if (mode.kind === "browserStorage") return readBrowserUsers();
+  return mode.kind === "hostHeld" ? structuredClone(mode.users) : [];
 }
 
 export function writeUsers(users: UserAccount[]): void {
-  refuseWithoutDocument();
-  if (state.hostBacked) {
-    state.users = structuredClone(users);
-    state.saves.written();
-    return;
-  }
-  storage().setItem(STORAGE_KEYS.users, JSON.stringify(users));
+  const state = storeState();
+  const held = changeable(state);
+  if (!held) return writeBrowserUsers(users);
+  state.mode = { ...held, users: structuredClone(users) };
+  state.saves.written();
 }
 
 /** The signed-in account's id, or the empty text when nobody is signed in. */
 export function readSession(): string {
-  if (withoutDocument()) return "";
-  return (state.hostBacked ? state.session : browserSession()) ?? "";
+  const { mode } = storeState();
+  if (mode.kind === "browserStorage") return readBrowserSession() ?? "";
+  return mode.kind === "hostHeld" ? (mode.session ?? "") : "";
 }
 
 /** Signs an account in, or everybody out when no id is given. */
 export function writeSession(id?: string | null): void {
-  refuseWithoutDocument();
-  if (state.hostBacked) {
-    state.session = id ?? null;
-    state.saves.written();
-    return;
-  }
-  if (id) storage().setItem(STORAGE_KEYS.session, id);
-  else storage().removeItem(STORAGE_KEYS.session);
+  const state = storeState();
+  const held = changeable(state);
+  if (!held) return writeBrowserSession(id ?? null);
+  state.mode = { ...held, session: id ?? null };
+  state.saves.written();
 }

@@ -3,7 +3,7 @@ import { screen, waitFor, within } from "@testing-library/react";
 import type { UserEvent } from "@testing-library/user-event";
 import { ClinicApi } from "../../data/clinicApi";
 import type { Appointment, ClinicDatabase, Consultation, Medication } from "../../data/document/model";
-import { STORAGE_KEYS } from "../../data/store/store";
+import { STORAGE_KEYS } from "../../data/store/browserStorage";
 import { BlankPrescriptionPdf } from "../../print/blankPrescription";
 import { ConsultationScreen } from "./ConsultationScreen";
 import { dialogText, renderAt, seed, stored, where } from "../screen.testkit";

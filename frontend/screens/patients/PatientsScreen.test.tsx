@@ -2,7 +2,7 @@ import { afterEach, describe, expect, test, vi } from "vitest";
 import { act, screen, waitFor, within } from "@testing-library/react";
 import { ClinicApi } from "../../data/clinicApi";
 import type { Appointment, Consultation, Patient, PatientFile } from "../../data/document/model";
-import { STORAGE_KEYS } from "../../data/store/store";
+import { STORAGE_KEYS } from "../../data/store/browserStorage";
 import { EMPTY_REGISTRY, PatientsScreen } from "./PatientsScreen";
 import { dialogText, holdBack, renderAt, seed, stored } from "../screen.testkit";
 

@@ -249,9 +249,9 @@ const std::string& bridge_message_signal() {
   return signal;
 }
 
-void install_bridge(WebKitUserContentManager* manager, std::string_view page_library) {
+void install_bridge(WebKitUserContentManager* manager) {
   add_app_script(manager, bridge_relay(), kBridgeWorldName);
-  add_app_script(manager, page_library, {});
+  add_app_script(manager, page_library(), {});
   const std::string handler(kBridgeHandlerName);
   const std::string world(kBridgeWorldName);
   webkit_user_content_manager_register_script_message_handler_with_reply(manager, handler.c_str(), world.c_str());

@@ -30,11 +30,16 @@ void add_app_script(WebKitUserContentManager* manager, std::string_view source, 
 // private MessagePort.
 const std::string& bridge_relay();
 
+// The page library as this back end injects it (src/shell/gtk/webkitLibrary.ts,
+// built and embedded): src/shell/page/library.ts, with what the back end does
+// for the page stated on its interfaces. It runs in the page's own world.
+const std::string& page_library();
+
 // Injects the relay and the page library and registers the bridge's message
 // handler in the relay's world. Each call of the page then raises
 // bridge_message_signal() on `manager`, handled by a
 // gboolean (WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply*, gpointer).
-void install_bridge(WebKitUserContentManager* manager, std::string_view page_library);
+void install_bridge(WebKitUserContentManager* manager);
 const std::string& bridge_message_signal();
 
 // The transfers of long texts between the page and the host (one page at a time).

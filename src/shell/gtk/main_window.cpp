@@ -90,7 +90,8 @@ void MainWindow::ask_page(const std::string& function, std::chrono::milliseconds
 
 void MainWindow::create_view() {
   content_manager_.reset(webkit_user_content_manager_new());
-  install_bridge(content_manager_.get(), app_.context().page_library);
+  // The view follows a data: link itself (open_data_documents_outside, below): the page may rely on it.
+  install_bridge(content_manager_.get());
   g_signal_connect(content_manager_.get(), bridge_message_signal().c_str(), G_CALLBACK(on_script_message), this);
   add_startup_probe_if_asked(content_manager_.get());
 

@@ -16,11 +16,14 @@
 // whole text is never made in the page (joining a hundred megabytes is one
 // long task, and as much memory again). A long answer comes back in parts
 // and is joined here.
+import type contract from "../../../config/host_contract.json";
 import { createNextTask } from "./nextTask";
 import { messageOf, PORT_TAG, type HostEnvelope, type Lengths, type RelayCall, type RelayReply } from "./protocol";
 import { isPieces, partStarts, piecesOf, wellFormed, type PiecedText } from "./texts";
 // A text longer than this travels in parts (the host reads the same value).
 import { partLength as PART_LENGTH } from "./transfer.json";
+
+type HostCapability = keyof (typeof contract)["capabilities"];
 
 /** A call on its way to the relay, without its number. */
 type Call = Omit<RelayCall, "id">;
@@ -237,11 +240,21 @@ function invoke(command: unknown, args: unknown = {}): Promise<unknown> {
   return send({ command: name, ...prepare(whole) });
 }
 
-for (const name of ["__TESSAROUNE__", "__TESSAROUNE_INTERNALS__"]) {
-  Object.defineProperty(window, name, {
-    value: Object.freeze({ invoke, textPieces: true }),
-    writable: false,
-    configurable: false,
-    enumerable: false,
-  });
+/** What a back end states it does for the page beside answering its commands (config/host_contract.json). */
+export type BackEndCapabilities = { readonly [C in Exclude<HostCapability, "textPieces">]?: true };
+
+/**
+ * Defines the page interfaces: `invoke`, `textPieces` (this library takes a
+ * text as the list of its pieces) and what the back end that injects the
+ * library states it does.
+ */
+export function installPageLibrary(capabilities: BackEndCapabilities): void {
+  for (const name of ["__TESSAROUNE__", "__TESSAROUNE_INTERNALS__"]) {
+    Object.defineProperty(window, name, {
+      value: Object.freeze({ invoke, textPieces: true, ...capabilities }),
+      writable: false,
+      configurable: false,
+      enumerable: false,
+    });
+  }
 }

@@ -1,0 +1,11 @@
+// Shared by the store's tests and the data layer's benchmark.
+import { saveText } from "./serialize";
+import { storeState } from "./store";
+
+/** The compact JSON text of the held state, as a save builds it (host mode only). */
+export async function heldStateText(): Promise<string> {
+  const state = storeState();
+  if (state.mode.kind !== "hostHeld") throw new Error("the store holds no host document");
+  const { held, users, session } = state.mode;
+  return (await saveText(state.texts, held, users, session)).pieces.join("");
+}
