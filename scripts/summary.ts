@@ -16,7 +16,7 @@ function report(path: string): Report {
   const runner = Object.hasOwn(RUNNERS, stem) ? RUNNERS[stem] : stem;
   const xml = existsSync(path) ? readFileSync(path, "utf8") : null;
   const filesPath = path.replace(/\.xml$/, ".files.json");
-  if (existsSync(filesPath)) return { runner, xml, files: JSON.parse(readFileSync(filesPath, "utf8")) };
+  if (existsSync(filesPath)) return { runner, xml, files: JSON.parse(readFileSync(filesPath, "utf8")) as Record<string, string> };
   // CTest's report names no file; without the listing, say so rather than guess.
   return stem === "ctest" ? { runner, xml, files: {} } : { runner, xml };
 }
