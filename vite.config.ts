@@ -2,7 +2,7 @@ import { defineConfig } from "vite";
 import react from "@vitejs/plugin-react";
 import tailwindcss from "@tailwindcss/vite";
 
-import packaged from "./config/app.json";
+import packaged from "./config/app.json" with { type: "json" };
 
 // The page's content security policy, as the desktop host sends it.
 const contentSecurityPolicy = packaged.app.security.csp;

@@ -2,7 +2,7 @@ import { createServer, type IncomingMessage, type Server, type ServerResponse } 
 import { readFile } from "node:fs/promises";
 import { extname, join, normalize } from "node:path";
 
-import packaged from "../config/app.json";
+import packaged from "../config/app.json" with { type: "json" };
 
 /** The content security policy that the desktop host sends with every file it serves. */
 export const CONTENT_SECURITY_POLICY = packaged.app.security.csp;
