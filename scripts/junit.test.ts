@@ -184,8 +184,9 @@ describe("summarize", () => {
     });
   });
 
+  const passing = vitestXml.replace(/<failure[\s\S]*?<\/failure>/g, "");
+
   it("names ESLint's problems first, by file and place, and counts its clean files", () => {
-    const passing = vitestXml.replace(/<failure[\s\S]*?<\/failure>/g, "");
     expect(summarize([{ runner: "ESLint", eslint: eslintJson, root: "/repo" }, { runner: "Vitest", xml: passing }])).toEqual({
       ok: false,
       lines: [
@@ -198,7 +199,6 @@ describe("summarize", () => {
   });
 
   it("names each runner that wrote no report, and is not ok", () => {
-    const passing = vitestXml.replace(/<failure[\s\S]*?<\/failure>/g, "");
     const reports: Report[] = [
       { runner: "ESLint", eslint: null, root: "/repo" },
       { runner: "Vitest", xml: passing },
