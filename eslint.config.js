@@ -9,10 +9,10 @@ import globals from "globals";
 import tseslint from "typescript-eslint";
 
 // The files that speak for the host. The host answers a failed command with
-// its error text, a string and no Error, and the shell's page library
-// rejects a call whose arguments cannot travel the same way; the page reads
-// that text as it stands (`failureMessage`). Its stand-ins in the tests throw
-// as it does.
+// its error text, a string and no Error (which the page tells from an Error
+// of its own: `failureMessage`), and the shell's page library rejects a call
+// whose arguments cannot travel the same way. Its stand-ins in the tests
+// throw as it does.
 const HOST_VOICES = [
   "src/shell/page/library.ts",
   "frontend/data/store/planHost.testkit.ts",
