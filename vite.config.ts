@@ -1,11 +1,11 @@
-import { readFileSync } from "node:fs";
 import { defineConfig } from "vite";
 import react from "@vitejs/plugin-react";
 import tailwindcss from "@tailwindcss/vite";
 
+import packaged from "./config/app.json" with { type: "json" };
+
 // The page's content security policy, as the desktop host sends it.
-const contentSecurityPolicy: string = JSON.parse(readFileSync(new URL("config/app.json", import.meta.url), "utf8")).app
-  .security.csp;
+const contentSecurityPolicy = packaged.app.security.csp;
 
 // The host embeds dist/ and serves it under its own scheme, so asset names must
 // stay plain: "assets/index-XXXXXXXX.{js,css}" with an alphanumeric hash.

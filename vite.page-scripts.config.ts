@@ -32,7 +32,7 @@ export default defineConfig({
   environments: { page_library: script("page_library"), webkit_relay: script("webkit_relay") },
   builder: {
     async buildApp(builder) {
-      for (const name of Object.keys(SCRIPTS)) await builder.build(builder.environments[name]!);
+      for (const name of Object.keys(SCRIPTS)) await builder.build(builder.environments[name]);
     },
   },
 });

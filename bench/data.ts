@@ -25,7 +25,7 @@ const collectGarbage = (globalThis as { gc?: () => void }).gc ?? (() => {});
 function median(values: number[]): number {
   const sorted = [...values].sort((a, b) => a - b);
   const middle = sorted.length >> 1;
-  return sorted.length % 2 ? sorted[middle]! : (sorted[middle - 1]! + sorted[middle]!) / 2;
+  return sorted.length % 2 ? sorted[middle] : (sorted[middle - 1] + sorted[middle]) / 2;
 }
 
 async function measure(benchCase: BenchCase): Promise<number> {
@@ -61,17 +61,17 @@ readEverything();
 // writing this untouched read answer puts that document back.
 const clinic = readDatabase();
 const [firstGiven, secondGiven] = clinic.medications.filter((medication) => medication.stock >= 10);
-const visitor = clinic.patients[clinic.patients.length >> 1]!;
+const visitor = clinic.patients[clinic.patients.length >> 1];
 const visit = {
   patientNom: `${visitor.nom} ${visitor.prenom}`,
-  appointmentId: clinic.appointments[0]!.id,
+  appointmentId: clinic.appointments[0].id,
   date: "2025-01-02",
   traitements: "Paludisme simple",
   montant: 15000,
   poids: 70,
   tailleCm: 175,
   prochainRendezVousDate: "2025-01-16",
-  medicamentsDonnes: [firstGiven!, secondGiven!].map((medication, i) => ({
+  medicamentsDonnes: [firstGiven, secondGiven].map((medication, i) => ({
     id: `given${i}`,
     medicationId: medication.id,
     nom: medication.nom,
@@ -82,8 +82,8 @@ const visit = {
 const withOrder = readDatabase();
 withOrder.purchaseOrders.unshift({
   id: "benchorder",
-  fournisseurId: withOrder.suppliers[0]!.id,
-  fournisseurNom: withOrder.suppliers[0]!.nom,
+  fournisseurId: withOrder.suppliers[0].id,
+  fournisseurNom: withOrder.suppliers[0].nom,
   date: "2025-01-02",
   statut: "Commandé",
   // Four lines of known medications (by id, by name) and one new medication.
@@ -199,7 +199,7 @@ console.log(
 );
 console.log(`medians of ${RUNS} runs`);
 
-const baseline = await measure({ name: "baseline", run: () => JSON.parse(JSON.stringify(document)) });
+const baseline = await measure({ name: "baseline", run: (): unknown => JSON.parse(JSON.stringify(document)) });
 const width = Math.max(...cases.map((benchCase) => benchCase.name.length), 45);
 console.log(`${"baseline JSON.parse(JSON.stringify(document))".padEnd(width)}  ${baseline.toFixed(0).padStart(6)} ms`);
 for (const benchCase of cases) {

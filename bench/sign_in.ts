@@ -15,7 +15,7 @@ const USERS_KEY = "tessaroune_users_v1";
 const median = (values: number[]) => {
   const sorted = [...values].sort((a, b) => a - b);
   const middle = sorted.length >> 1;
-  return sorted.length % 2 ? sorted[middle]! : (sorted[middle - 1]! + sorted[middle]!) / 2;
+  return sorted.length % 2 ? sorted[middle] : (sorted[middle - 1] + sorted[middle]) / 2;
 };
 
 const { server, url } = await serveDist(resolve(import.meta.dirname, "../dist"));
@@ -64,9 +64,9 @@ for (let i = 0; i < RUNS; i++) {
   baseline.push(await derivation());
   signIn.push(await timedSignIn(page, "rivo", "Secret Code"));
   // Each run starts from the older form again, which the sign-in replaces.
-  await page.evaluate(([key, users]) => localStorage.setItem(key, users!), [USERS_KEY, older]);
+  await page.evaluate(([key, users]) => localStorage.setItem(key, users), [USERS_KEY, older]);
   olderSignIn.push(await timedSignIn(page, "vola", "Vieux Mot"));
-  await page.evaluate(([key, users]) => localStorage.setItem(key, users!), [USERS_KEY, current]);
+  await page.evaluate(([key, users]) => localStorage.setItem(key, users), [USERS_KEY, current]);
 }
 await browser.close();
 server.close();

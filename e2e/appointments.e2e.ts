@@ -1,6 +1,6 @@
 import { expect, test } from "vitest";
 import type { Page } from "playwright-core";
-import { DB_KEY, sharedBrowser, openSignedIn } from "./browser";
+import { sharedBrowser, openSignedIn, storedDatabase } from "./browser";
 
 const browser = sharedBrowser();
 
@@ -15,7 +15,7 @@ interface SeedAppointment {
 const signedInAt = (path: string, appointments: SeedAppointment[]) => openSignedIn(browser(), path, { appointments, consultations: [] });
 
 async function storedAppointments(page: Page): Promise<SeedAppointment[]> {
-  return page.evaluate((key) => JSON.parse(localStorage.getItem(key) ?? "{}").appointments ?? [], DB_KEY);
+  return (await storedDatabase(page)).appointments ?? [];
 }
 
 const cards = (page: Page) => page.locator("article");

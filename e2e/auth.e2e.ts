@@ -1,5 +1,6 @@
 import { expect, test } from "vitest";
 import type { Page } from "playwright-core";
+import type { UserAccount } from "../frontend/data/document/model";
 import { baseUrl, sharedBrowser, openPage } from "./browser";
 import { OLDER_ACCOUNT } from "./accounts";
 
@@ -91,7 +92,7 @@ test("an older account signs in, and is stored anew", async () => {
   await page.reload();
   await signIn(page, "vola", "vieux mot");
   await page.getByText("CLINIQUE BRENOVA+").waitFor();
-  const storedUser = async () => JSON.parse((await page.evaluate(() => localStorage.getItem("tessaroune_users_v1")))!)[0];
+  const storedUser = async () => (JSON.parse((await page.evaluate(() => localStorage.getItem("tessaroune_users_v1")))!) as UserAccount[])[0];
   await expect.poll(async () => (await storedUser()).passwordHash).toMatch(/^pbkdf2-sha256\$600000\$[A-Za-z0-9+/]{22}==\$[A-Za-z0-9+/]{43}=$/);
   const stored = await storedUser();
   expect(stored.answer1Hash).toBe(legacy.answer1Hash);

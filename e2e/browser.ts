@@ -1,5 +1,6 @@
 import type { Browser, BrowserContext, Locator, Page } from "playwright-core";
 import { afterAll, beforeAll, expect, inject } from "vitest";
+import type { ClinicDatabase, ClinicSettings } from "../frontend/data/document/model";
 import { launchChromium } from "./chromium";
 
 export { launchChromium };
@@ -70,6 +71,14 @@ export async function expectDrawnAsTheViewNears(items: Locator): Promise<void> {
   await items.last().scrollIntoViewIfNeeded();
   await expect.poll(() => items.count()).toBeGreaterThan(first);
 }
+
+/** The clinic data as the page last wrote it to browser storage; an empty object before its first write. */
+export const storedDatabase = (page: Page): Promise<ClinicDatabase> =>
+  page.evaluate((key) => JSON.parse(localStorage.getItem(key) ?? "{}") as ClinicDatabase, DB_KEY);
+
+/** The practice's settings as the page last wrote them to browser storage, beside the clinic data. */
+export const storedSettings = (page: Page): Promise<ClinicSettings> =>
+  page.evaluate(() => JSON.parse(localStorage.getItem("tessaroune_settings_v2") ?? "{}") as ClinicSettings);
 
 /** What the content security policy has refused in the page so far. */
 export const policyViolations = (page: Page): Promise<string[]> => page.evaluate(() => window.__policyViolations ?? []);

@@ -1,6 +1,6 @@
 import { expect, test } from "vitest";
 import type { Page } from "playwright-core";
-import { DB_KEY, expectDrawnAsTheViewNears, sharedBrowser, openSignedIn } from "./browser";
+import { DB_KEY, expectDrawnAsTheViewNears, sharedBrowser, openSignedIn, storedDatabase } from "./browser";
 
 const browser = sharedBrowser();
 
@@ -15,10 +15,6 @@ const DB = {
   consultations: [],
   medications: [medication("amox", "Amoxicilline 500 mg", 40, "gélule"), medication("para", "Paracétamol 500 mg", 20, "comprimé")],
 };
-
-// eslint-disable-next-line @typescript-eslint/no-explicit-any
-type Stored = Record<string, any>;
-const stored = (page: Page): Promise<Stored> => page.evaluate((key) => JSON.parse(localStorage.getItem(key) ?? "{}"), DB_KEY);
 
 const form = (page: Page) => page.getByRole("dialog", { name: "Nouvelle consultation · Fiche de renseignement patient" });
 const named = (page: Page, name: string) => form(page).locator(`[name="${name}"]`);
@@ -71,14 +67,14 @@ test("the main road from a first-appointment card, then the follow-up visit pre-
     .poll(() => page.locator(".important-dialog-message").textContent())
     .toBe("Veuillez saisir une heure valide au format HH:MM (ex : 10:30).");
   await page.locator(".important-dialog-ok").click();
-  expect((await stored(page)).consultations).toEqual([]);
+  expect((await storedDatabase(page)).consultations).toEqual([]);
   await time.fill("");
   await time.pressSequentially("1030");
   expect(await time.inputValue()).toBe("10:30");
   await form(page).getByRole("button", { name: "ENREGISTRER" }).click();
   await form(page).waitFor({ state: "detached" });
 
-  const db = await stored(page);
+  const db = await storedDatabase(page);
   const [visit] = db.consultations;
   expect(visit).toMatchObject({
     patientNom: "Rakoto Jean", appointmentId: "rdv1", date: todayUtc(), dateNaissance: "1990-07-14", sexe: "M",
@@ -86,13 +82,13 @@ test("the main road from a first-appointment card, then the follow-up visit pre-
     tensionArterielleDroite: "120/80", montant: 15000, prochainRendezVousDate: "2031-04-02", prochainRendezVousHeure: "10:30",
     statut: "Consulté",
   });
-  expect(visit.medicamentsDonnes.map((l: Stored) => [l.nom, l.quantite, l.uniteVente])).toEqual([
+  expect(visit.medicamentsDonnes.map((l) => [l.nom, l.quantite, l.uniteVente])).toEqual([
     ["Amoxicilline 500 mg", 6, "gélule"],
     ["Paracétamol 500 mg", 4, "comprimé"],
   ]);
-  expect(db.appointments.map((a: Stored) => [a.patientNom, a.date, a.heure, a.type])).toEqual([["Rakoto Jean", "2031-04-02", "10:30", "suivi"]]);
-  expect(db.medications.map((m: Stored) => [m.id, m.stock])).toEqual([["amox", 34], ["para", 16]]);
-  expect(db.stockMovements.map((m: Stored) => [m.medicationId, m.type, m.quantite, m.stockApres, m.source, m.patientNom])).toEqual([
+  expect(db.appointments.map((a) => [a.patientNom, a.date, a.heure, a.type])).toEqual([["Rakoto Jean", "2031-04-02", "10:30", "suivi"]]);
+  expect(db.medications.map((m) => [m.id, m.stock])).toEqual([["amox", 34], ["para", 16]]);
+  expect(db.stockMovements.map((m) => [m.medicationId, m.type, m.quantite, m.stockApres, m.source, m.patientNom])).toEqual([
     ["para", "SORTIE", 4, 16, "Consultation", "Rakoto Jean"],
     ["amox", "SORTIE", 6, 34, "Consultation", "Rakoto Jean"],
   ]);
@@ -131,8 +127,8 @@ test("a stock line the stored stock refuses keeps the form open with everything 
   await named(page, "montant").fill("5000");
   // The stock goes down elsewhere after the screen loaded it.
   await page.evaluate((key) => {
-    const db = JSON.parse(localStorage.getItem(key)!);
-    db.medications.find((m: { id: string }) => m.id === "para").stock = 3;
+    const db = JSON.parse(localStorage.getItem(key)!) as { medications: { id: string; stock: number }[] };
+    db.medications.find((m) => m.id === "para")!.stock = 3;
     localStorage.setItem(key, JSON.stringify(db));
   }, DB_KEY);
   await form(page).getByRole("button", { name: "ENREGISTRER" }).click();
@@ -140,9 +136,9 @@ test("a stock line the stored stock refuses keeps the form open with everything 
   expect(await form(page).isVisible()).toBe(true);
   expect(await named(page, "adresse").inputValue()).toBe("Ivandry");
   expect(await form(page).getByRole("cell", { name: "Paracétamol 500 mg" }).isVisible()).toBe(true);
-  const db = await stored(page);
+  const db = await storedDatabase(page);
   expect(db.consultations).toEqual([]);
-  expect(db.appointments.map((a: Stored) => a.id)).toEqual(["rdv1"]);
+  expect(db.appointments.map((a) => a.id)).toEqual(["rdv1"]);
   expect(db.payments ?? []).toEqual([]);
   await context.close();
 });

@@ -1,6 +1,6 @@
 import { expect, test } from "vitest";
 import type { Page } from "playwright-core";
-import { DB_KEY, openPage, openSignedIn, sharedBrowser } from "./browser";
+import { openPage, openSignedIn, sharedBrowser, storedDatabase } from "./browser";
 import { OLDER_ACCOUNT } from "./accounts";
 
 // The message dialog as a person at the keyboard meets it, in Chromium: it
@@ -137,7 +137,7 @@ test("a question raised by a held Enter: its repeats confirm nothing, Escape ans
   const today = new Date().toISOString().slice(0, 10);
   const appointment = { id: "p1", patientNom: "Rakoto Jean", date: today, heure: "09:00", type: "premier" };
   const { context, page } = await openSignedIn(browser(), "/appointments", { appointments: [appointment], consultations: [] });
-  const stored = () => page.evaluate((key) => JSON.parse(localStorage.getItem(key) ?? "{}").appointments?.length, DB_KEY);
+  const stored = async () => (await storedDatabase(page)).appointments?.length;
   await page.locator("article").getByRole("button", { name: "Annuler" }).focus();
 
   await page.keyboard.down("Enter");

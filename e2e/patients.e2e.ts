@@ -5,7 +5,7 @@ import { afterAll, beforeAll, expect, test } from "vitest";
 import type { Browser, Locator, Page } from "playwright-core";
 import { ClinicApi } from "../frontend/data/clinicApi";
 import { readDatabase } from "../frontend/data/store/database";
-import { DB_KEY, launchChromium, openSignedIn, policyViolations } from "./browser";
+import { launchChromium, openSignedIn, policyViolations, storedDatabase } from "./browser";
 
 const RENDERS = resolve(import.meta.dirname, "../build/renders");
 
@@ -23,7 +23,7 @@ beforeAll(async () => {
     adresse: "Lot IV Ambohipo",
     traitements: "Paludisme simple",
     prochainRendezVousDate: "2026-03-15",
-  } as Parameters<typeof ClinicApi.addConsultation>[0]);
+  });
   await ClinicApi.addConsultation({
     patientNom: "Rasoa Vola Marie",
     date: "2026-03-02",
@@ -31,7 +31,7 @@ beforeAll(async () => {
     telephone: "",
     adresse: "",
     traitements: "",
-  } as Parameters<typeof ClinicApi.addConsultation>[0]);
+  });
   registered = readDatabase();
 });
 afterAll(async () => {
@@ -48,8 +48,7 @@ const rows = (page: Page) => page.locator("tbody tr:not([data-spacer])");
 const row = (page: Page, name: string) => rows(page).filter({ hasText: name });
 const dossier = (page: Page) => page.getByRole("dialog");
 const notice = (page: Page) => dossier(page).getByRole("alert");
-const storedPatients = (page: Page): Promise<{ nom: string; preuves: { nomFichier: string; type: string; taille: number; dataUrl: string }[] }[]> =>
-  page.evaluate((key) => JSON.parse(localStorage.getItem(key) ?? "{}").patients ?? [], DB_KEY);
+const storedPatients = async (page: Page) => (await storedDatabase(page)).patients ?? [];
 
 test("patients registered by two consultations show with their dates", async () => {
   const { context, page } = await registry();
@@ -124,7 +123,7 @@ test("two ticked patients are deleted after the confirmation; their consultation
     .poll(() => rows(page).allTextContents())
     .toEqual(["Aucun patient trouvé. Les patients sont ajoutés automatiquement après l’enregistrement d’une consultation."]);
   expect(await page.getByRole("button", { name: /SUPPRIMER/ }).count()).toBe(0);
-  const db = await page.evaluate((key) => JSON.parse(localStorage.getItem(key) ?? "{}"), DB_KEY);
+  const db = await storedDatabase(page);
   expect(db.patients).toEqual([]);
   expect(db.consultations).toHaveLength(2);
   await context.close();

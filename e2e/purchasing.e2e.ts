@@ -1,21 +1,12 @@
 import { expect, test } from "vitest";
 import type { Page } from "playwright-core";
 import { AMOXICILLIN } from "../frontend/screens/purchaseOrders/purchasing.testkit";
-import { DB_KEY, expectDrawnAsTheViewNears, sharedBrowser, openSignedIn } from "./browser";
+import { expectDrawnAsTheViewNears, sharedBrowser, openSignedIn, storedDatabase } from "./browser";
 
 const browser = sharedBrowser();
 
 const SUPPLIER = { id: "f-pl", nom: "Pharmalux", dateCreation: "2025-01-02" };
 
-interface Stored {
-  suppliers: { nom: string; telephone?: string }[];
-  medications: { nom: string; stock: number; categorie: string; prixAchat: number; uniteVente: string }[];
-  stockMovements: { medicationNom: string; quantite: number; stockApres: number; source: string; observation?: string }[];
-  purchaseOrders: { id: string; statut: string; items: unknown[]; total: number; observations?: string }[];
-}
-
-const stored = (page: Page): Promise<Stored> =>
-  page.evaluate((key) => JSON.parse(localStorage.getItem(key) ?? "{}"), DB_KEY);
 const dialogText = (page: Page) => page.locator(".important-dialog-message").textContent();
 const field = (page: Page, name: string) => page.locator(`form [name="${name}"]`);
 const orderCards = (page: Page) => page.locator("article");
@@ -68,19 +59,19 @@ test("a supplier created, an order of two lines written and received: the stock 
   const card = orderCards(page).first();
   await expect.poll(() => card.textContent()).toContain("Total bon : 11.820 Ar");
   expect(await card.getByRole("button").allTextContents()).toEqual(["Réceptionner", "Supprimer"]);
-  const [order] = (await stored(page)).purchaseOrders;
+  const [order] = (await storedDatabase(page)).purchaseOrders;
   expect(order).toMatchObject({ statut: "Commandé", total: 11820, observations: "Livraison au cabinet" });
 
   await card.getByRole("button", { name: "Réceptionner" }).click();
   await expect
     .poll(() => dialogText(page))
-    .toBe(`Marquer le bon ${order!.id.toUpperCase()} comme reçu et ajouter automatiquement les médicaments au stock ?`);
+    .toBe(`Marquer le bon ${order.id.toUpperCase()} comme reçu et ajouter automatiquement les médicaments au stock ?`);
   await page.getByRole("button", { name: "CONFIRMER" }).click();
   await expect.poll(() => card.getByText("Reçu", { exact: true }).count()).toBe(1);
   expect(await card.getByRole("button").count()).toBe(0);
 
-  const after = await stored(page);
-  expect(after.purchaseOrders[0]!.statut).toBe("Reçu");
+  const after = await storedDatabase(page);
+  expect(after.purchaseOrders[0].statut).toBe("Reçu");
   expect(after.medications.find((m) => m.nom === "Amoxicilline 500 mg")).toMatchObject({ stock: 64 });
   expect(after.medications.find((m) => m.nom === "Sérum glucosé 5%")).toMatchObject({
     stock: 30,
@@ -88,7 +79,7 @@ test("a supplier created, an order of two lines written and received: the stock 
     prixAchat: 250,
     uniteVente: "poche",
   });
-  const observation = `Réception du bon de commande ${order!.id.toUpperCase()}`;
+  const observation = `Réception du bon de commande ${order.id.toUpperCase()}`;
   expect(after.stockMovements.slice(0, 2)).toEqual([
     expect.objectContaining({ medicationNom: "Sérum glucosé 5%", quantite: 30, stockApres: 30, source: "Bon de commande", observation }),
     expect.objectContaining({ medicationNom: "Amoxicilline 500 mg", quantite: 24, stockApres: 64, source: "Bon de commande", observation }),
@@ -120,7 +111,7 @@ test("a supplier created, an order of two lines written and received: the stock 
   await expect
     .poll(() => dialogText(page))
     .toBe("Ce fournisseur est utilisé dans un bon de commande. Supprimez ou annulez d’abord les bons concernés.");
-  expect((await stored(page)).suppliers.map((s) => s.nom)).toEqual(["Bema Distribution"]);
+  expect((await storedDatabase(page)).suppliers.map((s) => s.nom)).toEqual(["Bema Distribution"]);
   await context.close();
 });
 
@@ -132,7 +123,7 @@ test("Enter in the line editor submits the whole order; the page's own checks st
   });
   await page.getByText("Aucun bon de commande trouvé.").waitFor();
   await page.getByRole("button", { name: "NOUVEAU BON DE COMMANDE" }).click();
-  const before = JSON.stringify(await stored(page));
+  const before = JSON.stringify(await storedDatabase(page));
 
   // No supplier: the web view's required check stops the order before the screen sees it.
   await field(page, "nom").fill("Gants");
@@ -154,12 +145,12 @@ test("Enter in the line editor submits the whole order; the page's own checks st
   await fill(page, { prixUnitaire: "7.5" });
   await page.getByRole("button", { name: "ENREGISTRER LE BON" }).click();
   await expect.poll(() => field(page, "prixUnitaire").evaluate((i: HTMLInputElement) => i.validity.stepMismatch)).toBe(true);
-  expect(JSON.stringify(await stored(page))).toBe(before);
+  expect(JSON.stringify(await storedDatabase(page))).toBe(before);
 
   await fill(page, { prixUnitaire: "0" });
   await page.getByRole("button", { name: "ENREGISTRER LE BON" }).click();
   await expect.poll(() => orderCards(page).count()).toBe(1);
-  expect((await stored(page)).purchaseOrders[0]!.items).toEqual([expect.objectContaining({ nom: "Gants", prixUnitaire: 12.5, total: 12.5 })]);
+  expect((await storedDatabase(page)).purchaseOrders[0].items).toEqual([expect.objectContaining({ nom: "Gants", prixUnitaire: 12.5, total: 12.5 })]);
   await context.close();
 });
 
@@ -173,7 +164,7 @@ test("the order form's three dates are told apart: Chromium names each by its la
   const { nodes } = await cdp.send("Accessibility.queryAXTree", { nodeId: root.nodeId, role: "textbox" });
   const dates = nodes
     .filter((node) => node.description?.value === "Date au format JJ/MM/AAAA")
-    .map((node) => node.name?.value);
+    .map((node): unknown => node.name?.value);
   // Chromium names a field by its label's text as shown: in capitals, as every label of the forms.
   expect(dates).toEqual(["DATE DU BON", "LIVRAISON PRÉVUE", "DATE EXPIRATION"]);
   // Voice control's "click Livraison prévue": the label's click puts the caret in its field.

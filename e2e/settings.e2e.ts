@@ -1,7 +1,7 @@
 import { readFile } from "node:fs/promises";
 import { expect, test } from "vitest";
 import type { Page } from "playwright-core";
-import { sharedBrowser, openSignedIn } from "./browser";
+import { sharedBrowser, openSignedIn, storedSettings } from "./browser";
 
 const browser = sharedBrowser();
 
@@ -12,8 +12,6 @@ async function signedInAt(path: string) {
   return opened;
 }
 
-const storedSettings = (page: Page) =>
-  page.evaluate(() => JSON.parse(localStorage.getItem("tessaroune_settings_v2") ?? "{}"));
 const banner = (page: Page) => page.getByRole("status");
 const nameField = (page: Page) => page.getByLabel("Nom du cabinet / clinique");
 
@@ -91,8 +89,8 @@ test("the browser backup downloads the document as tessaroune_sauvegarde_<UTC da
   const fileName = download.suggestedFilename();
   expect([before, fileNameNow()]).toContain(fileName);
   await expect.poll(() => banner(page).textContent()).toBe(`Sauvegarde créée : ${fileName}`);
-  const text = await readFile((await download.path())!, "utf8");
-  const document = JSON.parse(text);
+  const text = await readFile(await download.path(), "utf8");
+  const document = JSON.parse(text) as Record<string, unknown>;
   expect(Object.keys(document)).toEqual(["db", "users", "session"]);
   expect(document.session).toBe("u1");
   expect(text).toContain('\n  "db": {');

@@ -1,12 +1,11 @@
-import { createServer, type Server } from "node:http";
-import { readFileSync } from "node:fs";
+import { createServer, type IncomingMessage, type Server, type ServerResponse } from "node:http";
 import { readFile } from "node:fs/promises";
-import { extname, join, normalize, resolve } from "node:path";
+import { extname, join, normalize } from "node:path";
+
+import packaged from "../config/app.json" with { type: "json" };
 
 /** The content security policy that the desktop host sends with every file it serves. */
-export const CONTENT_SECURITY_POLICY: string = JSON.parse(
-  readFileSync(resolve(import.meta.dirname, "../config/app.json"), "utf8"),
-).app.security.csp;
+export const CONTENT_SECURITY_POLICY = packaged.app.security.csp;
 
 const TYPES: Record<string, string> = {
   ".html": "text/html; charset=utf-8",
@@ -17,25 +16,28 @@ const TYPES: Record<string, string> = {
   ".ico": "image/x-icon",
 };
 
+/** The file of the folder that the request names, else the page, else 404. */
+async function answer(root: string, req: IncomingMessage, res: ServerResponse): Promise<void> {
+  const path = normalize(decodeURIComponent(new URL(req.url ?? "/", "http://x").pathname)).replace(/^(\.\.[/\\])+/, "");
+  for (const candidate of [path, "/index.html"]) {
+    try {
+      const body = await readFile(join(root, candidate === "/" ? "/index.html" : candidate));
+      res.writeHead(200, {
+        "content-type": TYPES[extname(candidate)] ?? "text/html; charset=utf-8",
+        "content-security-policy": CONTENT_SECURITY_POLICY,
+      });
+      res.end(body);
+      return;
+    } catch {
+      // try the next candidate
+    }
+  }
+  res.writeHead(404).end();
+}
+
 /** Serves a built UI folder like the host does: unknown paths answer with the page, under the host's policy. */
 export function serveDist(root: string, port = 0): Promise<{ server: Server; url: string }> {
-  const server = createServer(async (req, res) => {
-    const path = normalize(decodeURIComponent(new URL(req.url ?? "/", "http://x").pathname)).replace(/^(\.\.[/\\])+/, "");
-    for (const candidate of [path, "/index.html"]) {
-      try {
-        const body = await readFile(join(root, candidate === "/" ? "/index.html" : candidate));
-        res.writeHead(200, {
-          "content-type": TYPES[extname(candidate)] ?? "text/html; charset=utf-8",
-          "content-security-policy": CONTENT_SECURITY_POLICY,
-        });
-        res.end(body);
-        return;
-      } catch {
-        // try the next candidate
-      }
-    }
-    res.writeHead(404).end();
-  });
+  const server = createServer((req, res) => void answer(root, req, res));
   return new Promise((resolve) => {
     server.listen(port, "127.0.0.1", () => {
       const address = server.address();

@@ -1,16 +1,9 @@
 import { expect, test } from "vitest";
 import type { Page } from "playwright-core";
-import { DB_KEY, sharedBrowser, openSignedIn } from "./browser";
+import { sharedBrowser, openSignedIn, storedDatabase } from "./browser";
 
 const browser = sharedBrowser();
 
-interface Stored {
-  medications: { id: string; nom: string; stock: number }[];
-  stockMovements: { medicationNom: string; quantite: number; stockApres: number; source: string }[];
-}
-
-const stored = (page: Page): Promise<Stored> =>
-  page.evaluate((key) => JSON.parse(localStorage.getItem(key) ?? "{}"), DB_KEY);
 
 const cards = (page: Page) => page.locator("article");
 const cardOf = (page: Page, name: string) => cards(page).filter({ hasText: name });
@@ -54,7 +47,7 @@ test("a new medication of 3 packages of 15 starts with 45 units and one movement
     "45",
     "Création stock",
   ]);
-  const db = await stored(page);
+  const db = await storedDatabase(page);
   expect(db.medications.find((m) => m.nom === "Ibuprofène 400mg")?.stock).toBe(45);
   expect(db.stockMovements).toEqual([expect.objectContaining({ quantite: 45, stockApres: 45, source: "Création stock" })]);
   await context.close();
@@ -83,7 +76,7 @@ test("the browser's own checks hold back a form with a missing type or a partial
   await page.getByRole("button", { name: "ENREGISTRER STOCK" }).click();
   await expect.poll(() => message(page).textContent()).toBe("Veuillez saisir le type du médicament.");
   expect(await dialog(page).count()).toBe(1);
-  expect((await stored(page)).medications).toEqual([]);
+  expect((await storedDatabase(page)).medications).toEqual([]);
   await context.close();
 });
 
@@ -115,7 +108,7 @@ test("adding 2 packages of 10 shows 20 units and the new stock before saving", a
     "27",
     "Ajustement manuel",
   ]);
-  expect((await stored(page)).medications[0]?.stock).toBe(27);
+  expect((await storedDatabase(page)).medications[0]?.stock).toBe(27);
   await context.close();
 });
 
@@ -131,7 +124,7 @@ test("deleting the last medications brings the two samples back", async () => {
   await expect.poll(() => cards(page).count()).toBe(2);
   expect(await cardOf(page, "Paracétamol 500mg").textContent()).toContain("150 comprimé(s) · 15 plaquette(s)");
   expect(await cardOf(page, "Amoxicilline 1g").textContent()).toContain("45 gélule(s) · 3 boîte(s)");
-  expect((await stored(page)).medications).toEqual([]);
+  expect((await storedDatabase(page)).medications).toEqual([]);
   // The search over the samples, as typed without accents or hyphens.
   const search = page.getByPlaceholder("Recherche médicament, type, traitement...");
   await search.fill("paracetamol");

@@ -17,9 +17,9 @@ interface GTestListing {
 
 const build = resolve(process.argv[2] ?? "build");
 const root = resolve(build, "..");
-const ctest: CTestListing = JSON.parse(
+const ctest = JSON.parse(
   execFileSync("ctest", ["--show-only=json-v1"], { cwd: build, encoding: "utf8", maxBuffer: 64 << 20 }),
-);
+) as CTestListing;
 
 const scratch = mkdtempSync(join(tmpdir(), "tessaroune-tests-"));
 // Where each program's tests are written, "Suite.Test" → file, once per program.
@@ -32,7 +32,7 @@ function testsOf(program: string): Map<string, string> {
   const out = join(scratch, `${programs.size}.json`);
   try {
     execFileSync(program, ["--gtest_list_tests", `--gtest_output=json:${out}`], { cwd: build, stdio: "ignore" });
-    const listing: GTestListing = JSON.parse(readFileSync(out, "utf8"));
+    const listing = JSON.parse(readFileSync(out, "utf8")) as GTestListing;
     for (const suite of listing.testsuites)
       for (const test of suite.testsuite)
         files.set(`${suite.name}.${test.name}`, relative(root, resolve(build, test.file)));

@@ -63,6 +63,28 @@ const ctestXml = `<?xml version="1.0" encoding="UTF-8"?>
 	</testcase>
 </testsuite>`;
 
+// ESLint's --format json (cut down): a clean file, a file with an error and a
+// warning, a file it cannot parse, and one outside the repository.
+const eslintJson = JSON.stringify([
+  { filePath: "/repo/frontend/clean.ts", messages: [], errorCount: 0, warningCount: 0 },
+  {
+    filePath: "/repo/frontend/ui/files.ts",
+    messages: [
+      { ruleId: "@typescript-eslint/no-floating-promises", severity: 2, message: "Promises must be awaited.", line: 6, column: 28 },
+      { ruleId: "react-hooks/exhaustive-deps", severity: 1, message: "React Hook useMemo has an unnecessary dependency.", line: 131, column: 6 },
+    ],
+    errorCount: 1,
+    warningCount: 1,
+  },
+  {
+    filePath: "/repo/e2e/broken.e2e.ts",
+    messages: [{ ruleId: null, fatal: true, severity: 2, message: "Parsing error: ')' expected.", line: 3, column: 1 }],
+    errorCount: 1,
+    warningCount: 0,
+  },
+  { filePath: "/elsewhere/outside.ts", messages: [], errorCount: 0, warningCount: 0 },
+]);
+
 const ctestFiles = {
   "Commands.Passes": "tests/commands_test.cpp",
   "e2e.WindowE2e.Fails": "tests/e2e/window_e2e_test.cpp",
@@ -103,6 +125,35 @@ describe("testCases", () => {
     expect(cases.map((c) => c.file)).toEqual(["", "", "", "", ""]);
   });
 
+  it("reads ESLint's report: a case per clean file, a failed case per problem, warnings included", () => {
+    expect(testCases({ runner: "ESLint", eslint: eslintJson, root: "/repo" })).toEqual([
+      { runner: "ESLint", file: "frontend/clean.ts", name: "no problem", outcome: "passed" },
+      {
+        runner: "ESLint",
+        file: "frontend/ui/files.ts",
+        name: "6:28 @typescript-eslint/no-floating-promises: Promises must be awaited.",
+        outcome: "failed",
+      },
+      {
+        runner: "ESLint",
+        file: "frontend/ui/files.ts",
+        name: "131:6 react-hooks/exhaustive-deps: React Hook useMemo has an unnecessary dependency.",
+        outcome: "failed",
+      },
+      { runner: "ESLint", file: "e2e/broken.e2e.ts", name: "3:1 parsing: Parsing error: ')' expected.", outcome: "failed" },
+      { runner: "ESLint", file: "/elsewhere/outside.ts", name: "no problem", outcome: "passed" },
+    ]);
+  });
+
+  it.each([
+    ["a text cut short", eslintJson.slice(0, 40)],
+    ["JSON that is no list of files", '{"filePath": "/repo/a.ts"}'],
+  ])("counts an ESLint report that cannot be read as failed: %s", (_, text) => {
+    expect(testCases({ runner: "ESLint", eslint: text, root: "/repo" })).toEqual([
+      { runner: "ESLint", file: "", name: "its report is no ESLint report", outcome: "failed" },
+    ]);
+  });
+
   it("reads nothing from a report without test cases", () => {
     expect(testCases({ runner: "Vitest", xml: `<testsuites name="vitest tests" tests="0"></testsuites>` })).toEqual([]);
   });
@@ -133,11 +184,29 @@ describe("summarize", () => {
     });
   });
 
-  it("names a runner that wrote no report, and is not ok", () => {
-    const passing = vitestXml.replace(/<failure[\s\S]*?<\/failure>/g, "");
-    expect(summarize([{ runner: "Vitest", xml: passing }, { runner: "Chromium", xml: null }])).toEqual({
+  const passing = vitestXml.replace(/<failure[\s\S]*?<\/failure>/g, "");
+
+  it("names ESLint's problems first, by file and place, and counts its clean files", () => {
+    expect(summarize([{ runner: "ESLint", eslint: eslintJson, root: "/repo" }, { runner: "Vitest", xml: passing }])).toEqual({
       ok: false,
-      lines: ["FAILED Chromium :: no report written", "4 passed, 0 failed, 1 skipped"],
+      lines: [
+        "FAILED ESLint frontend/ui/files.ts :: 6:28 @typescript-eslint/no-floating-promises: Promises must be awaited.",
+        "FAILED ESLint frontend/ui/files.ts :: 131:6 react-hooks/exhaustive-deps: React Hook useMemo has an unnecessary dependency.",
+        "FAILED ESLint e2e/broken.e2e.ts :: 3:1 parsing: Parsing error: ')' expected.",
+        "6 passed, 3 failed, 1 skipped",
+      ],
+    });
+  });
+
+  it("names each runner that wrote no report, and is not ok", () => {
+    const reports: Report[] = [
+      { runner: "ESLint", eslint: null, root: "/repo" },
+      { runner: "Vitest", xml: passing },
+      { runner: "Chromium", xml: null },
+    ];
+    expect(summarize(reports)).toEqual({
+      ok: false,
+      lines: ["FAILED ESLint :: no report written", "FAILED Chromium :: no report written", "4 passed, 0 failed, 1 skipped"],
     });
   });
 
@@ -156,6 +225,13 @@ describe("summarize", () => {
       "1 passed, 0 failed, 1 skipped",
     ],
     ["no report", [], false, "0 passed, 0 failed"],
+    [
+      "a clean lint",
+      [{ runner: "ESLint", eslint: '[{"filePath": "/repo/a.ts", "messages": []}]', root: "/repo" }],
+      true,
+      "1 passed, 0 failed",
+    ],
+    ["a lint of no file", [{ runner: "ESLint", eslint: "[]", root: "/repo" }], false, "0 passed, 0 failed"],
     [
       "no test that passed",
       [{ runner: "Vitest", xml: `<testcase classname="f.test.ts" name="s"><skipped/></testcase>` }],

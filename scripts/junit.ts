@@ -1,5 +1,6 @@
-// The JUnit reports of the test runners (Vitest, its browser mode, CTest),
-// read into one list of test cases, and the closing lines of scripts/test.
+// The reports of the runners of scripts/test, read into one list of test
+// cases: ESLint's, and the JUnit reports of the test runners (Vitest, its
+// browser mode, CTest); and the closing lines of scripts/test.
 
 export type Outcome = "passed" | "failed" | "skipped";
 
@@ -11,15 +12,25 @@ export interface TestCase {
   outcome: Outcome;
 }
 
-/** One runner's report: its JUnit text (null when the runner wrote none)
- * and, for a runner whose report names no file (CTest), the file of each
- * test by its name; without them, the file is the test's `classname`, as
- * Vitest writes it. */
-export interface Report {
+/** One test runner's report: its JUnit text (null when the runner wrote
+ * none) and, for a runner whose report names no file (CTest), the file of
+ * each test by its name; without them, the file is the test's `classname`,
+ * as Vitest writes it. */
+export interface JUnitReport {
   runner: string;
   xml: string | null;
   files?: Readonly<Record<string, string>>;
 }
+
+/** ESLint's report (`--format json`; null when it wrote none), whose file
+ * paths are absolute: `root` is the repository's. */
+export interface LintReport {
+  runner: string;
+  eslint: string | null;
+  root: string;
+}
+
+export type Report = JUnitReport | LintReport;
 
 const ENTITIES: Readonly<Record<string, string>> = { lt: "<", gt: ">", amp: "&", quot: '"', apos: "'" };
 
@@ -46,7 +57,42 @@ function outcomeOf(body: string): Outcome {
   return attributes(skipped[0]).get("message")?.startsWith("Unable to find executable") ? "failed" : "skipped";
 }
 
+/** What ESLint's JSON report says of each file it linted. */
+interface LintedFile {
+  filePath: string;
+  messages: { ruleId?: string | null; message: string; line?: number; column?: number }[];
+}
+
+function lintedFiles(text: string): LintedFile[] | null {
+  try {
+    const files: unknown = JSON.parse(text);
+    return Array.isArray(files) ? (files as LintedFile[]) : null;
+  } catch {
+    return null;
+  }
+}
+
+// As ESLint's JUnit report has it: each file linted is a case, passed when
+// it has no problem; a file with problems is a failed case per problem.
+function lintCases({ runner, eslint, root }: LintReport): TestCase[] {
+  if (eslint === null) return [];
+  const files = lintedFiles(eslint);
+  if (!files) return [{ runner, file: "", name: "its report is no ESLint report", outcome: "failed" }];
+  return files.flatMap(({ filePath, messages }): TestCase[] => {
+    const file = filePath.startsWith(`${root}/`) ? filePath.slice(root.length + 1) : filePath;
+    if (messages.length === 0) return [{ runner, file, name: "no problem", outcome: "passed" }];
+    return messages.map(({ ruleId, message, line = 0, column = 0 }) => ({
+      runner,
+      file,
+      // A file ESLint cannot parse has a problem of no rule.
+      name: `${line}:${column} ${ruleId ?? "parsing"}: ${message}`,
+      outcome: "failed",
+    }));
+  });
+}
+
 export function testCases(report: Report): TestCase[] {
+  if ("eslint" in report) return lintCases(report);
   const cases: TestCase[] = [];
   for (const [, tag, body = ""] of (report.xml ?? "").matchAll(/(<testcase\b[^>]*?)(?:\/>|>([\s\S]*?)<\/testcase>)/g)) {
     const attrs = attributes(tag);
@@ -72,7 +118,9 @@ export function summarize(reports: readonly Report[]): Summary {
   const failed = count("failed");
   const skipped = count("skipped");
   // A runner that ended before writing its report failed in a way no test names.
-  const unreported = reports.filter((r) => r.xml === null).map((r) => `FAILED ${r.runner} :: no report written`);
+  const unreported = reports
+    .filter((r) => ("eslint" in r ? r.eslint : r.xml) === null)
+    .map((r) => `FAILED ${r.runner} :: no report written`);
   const lines = cases
     .filter((c) => c.outcome === "failed")
     .map((c) => `FAILED ${c.runner} ${c.file || "(file unknown)"} :: ${c.name}`);

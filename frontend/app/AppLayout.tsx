@@ -60,7 +60,7 @@ export function AppLayout({ user, onLogout }: { user: PublicUser; onLogout: () =
   const settings = useSidebarSettings();
   useEffect(() => {
     // Once the first screen has settled: a screen shown later then finds its lists read.
-    const timer = setTimeout(() => ClinicApi.readAhead(), READ_AHEAD_AFTER_MS);
+    const timer = setTimeout(() => void ClinicApi.readAhead(), READ_AHEAD_AFTER_MS);
     return () => clearTimeout(timer);
   }, []);
 
@@ -130,7 +130,7 @@ export function AppLayout({ user, onLogout }: { user: PublicUser; onLogout: () =
           </div>
           <button
             type="button"
-            onClick={signOut}
+            onClick={() => void signOut()}
             className="mt-4 flex w-full items-center justify-center gap-1 rounded-lg border border-red-500/20 bg-red-500/10 px-3 py-2 text-[10px] font-bold text-red-300 uppercase transition-colors hover:bg-red-500/25"
           >
             <LogOut size={12} />

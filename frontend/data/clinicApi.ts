@@ -46,12 +46,14 @@ type AfterFirstLoad<Api, AtOnce extends keyof Api> = {
       : Api[Name];
 };
 
+const isOperation = (value: unknown): value is (...args: unknown[]) => unknown => typeof value === "function";
+
 /** The operations, each waiting for the first load before it runs; those named `atOnce` run as they are. */
 function afterFirstLoad<Api extends object, const AtOnce extends keyof Api>(api: Api, atOnce: readonly AtOnce[]): AfterFirstLoad<Api, AtOnce> {
   const waiting: Record<string, unknown> = {};
-  for (const [name, operation] of Object.entries(api)) {
+  for (const [name, operation] of Object.entries(api) as [string, unknown][]) {
     waiting[name] =
-      atOnce.includes(name as AtOnce) || typeof operation !== "function"
+      atOnce.includes(name as AtOnce) || !isOperation(operation)
         ? operation
         : async (...args: unknown[]) => {
             // Once the load is over, the operation starts at the call, as it would alone.

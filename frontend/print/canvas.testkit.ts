@@ -63,7 +63,7 @@ export function recordCanvases(): { contexts: RecordingContext[]; canvases: HTML
     contexts.push(context);
     canvases.push(this);
     return context as unknown as CanvasRenderingContext2D;
-  } as unknown as HTMLCanvasElement["getContext"]);
+  });
   return { contexts, canvases };
 }
 

@@ -92,7 +92,7 @@ const sheets: { paper: "A4" | "A5"; canvas: [number, number]; steps: Drawn[] }[]
 
 /** Coordinates to a hundredth: the age's place is 62 % of the width. */
 const rounded = (items: Drawn[]) =>
-  JSON.parse(JSON.stringify(items, (_key, value) => (typeof value === "number" ? Math.round(value * 100) / 100 : value)));
+  JSON.parse(JSON.stringify(items, (_key, value: unknown) => (typeof value === "number" ? Math.round(value * 100) / 100 : value))) as Drawn[];
 
 describe.each(sheets)("the $paper sheet", ({ paper, canvas: [width, height], steps }) => {
   test("is drawn on a canvas at twice the paper size, every step at its place", async () => {

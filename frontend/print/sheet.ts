@@ -17,8 +17,8 @@ export function loadImage(dataUrl: string): Promise<HTMLImageElement> {
   });
 }
 
-/** A stored or typed value as it is printed: a missing one prints nothing. */
-const shown = (value: unknown): string => (value ? String(value) : "");
+/** A stored or typed value as it is printed: a missing one (empty, or an age of 0) prints nothing. */
+const shown = (value: string | number): string => (value ? String(value) : "");
 
 type Context = CanvasRenderingContext2D;
 

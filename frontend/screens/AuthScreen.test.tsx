@@ -59,7 +59,7 @@ describe("without any account", () => {
 
   test("the question lists start on the disabled empty entry, then the seven questions", async () => {
     renderScreen();
-    const select = (await screen.findByLabelText("Question secrète 1")) as HTMLSelectElement;
+    const select = await screen.findByLabelText<HTMLSelectElement>("Question secrète 1");
     await waitFor(() => expect(select.options).toHaveLength(8));
     expect(select).toBeRequired();
     expect(select.value).toBe("");
@@ -156,7 +156,7 @@ describe("with accounts", () => {
       ["question2", "select"],
       ["answer2", "text"],
     ]);
-    await waitFor(() => expect((screen.getByLabelText("Question secrète 1") as HTMLSelectElement).options).toHaveLength(8));
+    await waitFor(() => expect(screen.getByLabelText<HTMLSelectElement>("Question secrète 1").options).toHaveLength(8));
     await user.type(screen.getByLabelText("Nom d’utilisateur"), "vola");
     await user.type(screen.getByLabelText("Nouveau mot de passe"), "Neuf");
     await user.selectOptions(screen.getByLabelText("Question secrète 1"), "sekoly_kely");

@@ -4,6 +4,7 @@ import { ClinicApi } from "../data/clinicApi";
 import type { PublicUser, SecurityQuestion } from "../data/accounts/accounts";
 import { Button } from "../ui/Button";
 import { failureMessage } from "../ui/failure";
+import { formText } from "../ui/formText";
 import { showAlert } from "../ui/ImportantDialog";
 import { fieldLabel } from "../ui/styles";
 import { useLoaded } from "../ui/useLoaded";
@@ -67,10 +68,7 @@ function AuthForm(props: {
   const submit = async (event: FormEvent<HTMLFormElement>) => {
     event.preventDefault();
     const data = new FormData(event.currentTarget);
-    const field: Field = (name) => {
-      const value = data.get(name);
-      return typeof value === "string" ? value : "";
-    };
+    const field: Field = (name) => formText(data, name);
     setBusy(true);
     try {
       props.onAuthenticated(await props.action(field));
@@ -81,7 +79,7 @@ function AuthForm(props: {
   };
 
   return (
-    <form onSubmit={submit} className="mt-6">
+    <form onSubmit={(e) => void submit(e)} className="mt-6">
       <h2 className="text-2xl font-black">{props.heading}</h2>
       {props.intro && <p className="mt-1 text-sm text-muted">{props.intro}</p>}
       <div className={`mt-5 grid gap-4 ${props.grid ? "grid-cols-1 md:grid-cols-2" : "grid-cols-1"}`}>{props.children}</div>

@@ -31,8 +31,8 @@ function seed(settings: ClinicSettings = STORED) {
 }
 
 const banner = () => screen.queryByRole("status")?.textContent ?? null;
-const field = (label: string) => screen.getByLabelText(label) as HTMLInputElement;
-const dateField = () => screen.getByLabelText("Date autorisation") as HTMLInputElement;
+const field = (label: string) => screen.getByLabelText<HTMLInputElement>(label);
+const dateField = () => screen.getByLabelText<HTMLInputElement>("Date autorisation");
 
 async function shown() {
   const user = userEvent.setup();
@@ -193,7 +193,10 @@ describe("backup, restore and the banner", () => {
       fireEvent.click(screen.getByRole("button", { name }));
     });
   };
-  const advance = (ms: number) => act(() => vi.advanceTimersByTime(ms));
+  const advance = (ms: number) =>
+    act(() => {
+      vi.advanceTimersByTime(ms);
+    });
 
   test.each([
     ["C:\\Users\\cab\\sauvegarde.sqlite3", "Sauvegarde créée : C:\\Users\\cab\\sauvegarde.sqlite3"],

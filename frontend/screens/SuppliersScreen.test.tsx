@@ -98,7 +98,7 @@ describe("SuppliersScreen form", () => {
 
     await waitFor(() => expect(names()).toEqual(["Alpha Médical", "Bema Distribution", "Épicentre Santé", "Zéta Pharma"]));
     expect(screen.queryByRole("dialog")).toBeNull();
-    const created = stored().suppliers[0]!;
+    const created = stored().suppliers[0];
     expect(created).toEqual({
       id: created.id,
       nom: "Bema Distribution",
@@ -118,13 +118,13 @@ describe("SuppliersScreen form", () => {
     await user.type(field("nom"), " Bema ");
     await user.click(screen.getByRole("button", { name: "ENREGISTRER" }));
     await waitFor(() => expect(add).toHaveBeenCalledOnce());
-    expect(add.mock.calls[0]![0]).toEqual({ nom: "Bema", telephone: "", email: "", adresse: "", nif: "", stat: "", notes: "" });
+    expect(add.mock.calls[0][0]).toEqual({ nom: "Bema", telephone: "", email: "", adresse: "", nif: "", stat: "", notes: "" });
 
     await waitFor(() => expect(cards()).toHaveLength(4));
     await user.click(within(cardOf("Zéta Pharma")).getByRole("button", { name: "Modifier" }));
     await user.click(screen.getByRole("button", { name: "ENREGISTRER" }));
     await waitFor(() => expect(update).toHaveBeenCalledOnce());
-    const { id, dateCreation, ...fields } = SUPPLIERS[0]!;
+    const { id, dateCreation, ...fields } = SUPPLIERS[0];
     expect(Object.keys(fields)).toHaveLength(7);
     expect(update.mock.calls[0]).toEqual([id, fields]);
   });
@@ -141,7 +141,7 @@ describe("SuppliersScreen form", () => {
 
     await waitFor(() => expect(screen.queryByRole("dialog")).toBeNull());
     await waitFor(() => expect(within(cardOf("Zéta Pharma")).getAllByRole("definition")[0]).toHaveTextContent(/^-$/));
-    const { telephone, ...kept } = SUPPLIERS[0]!;
+    const { telephone, ...kept } = SUPPLIERS[0];
     expect(telephone).toBeDefined();
     expect(storedSupplier("f-zeta")).toEqual(kept);
 

@@ -7,6 +7,7 @@ import { ClinicApi } from "../data/clinicApi";
 import type { Supplier } from "../data/document/model";
 import { Button } from "../ui/Button";
 import { failureMessage } from "../ui/failure";
+import { formText } from "../ui/formText";
 import { showAlert, showConfirm } from "../ui/ImportantDialog";
 import { ListNotice } from "../ui/ListNotice";
 import { Modal, ModalBody, FormFooter } from "../ui/Modal";
@@ -40,7 +41,7 @@ const loadSuppliers = () => ClinicApi.getSuppliers();
 
 function formRecord(form: HTMLFormElement): SupplierForm {
   const fields = new FormData(form);
-  return Object.fromEntries(SUPPLIER_KEYS.map((key) => [key, String(fields.get(key) ?? "").trim()])) as SupplierForm;
+  return Object.fromEntries(SUPPLIER_KEYS.map((key) => [key, formText(fields, key).trim()])) as SupplierForm;
 }
 
 export function SuppliersScreen() {

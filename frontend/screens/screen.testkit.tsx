@@ -15,7 +15,7 @@ export function seed(db: Partial<ClinicDatabase>): void {
 
 /** The clinic data as the last write left it in browser storage. */
 export function stored(): ClinicDatabase {
-  return JSON.parse(localStorage.getItem(STORAGE_KEYS.database) ?? "{}");
+  return JSON.parse(localStorage.getItem(STORAGE_KEYS.database) ?? "{}") as ClinicDatabase;
 }
 
 /** Browser storage holding these practice settings under their own key. */
@@ -24,7 +24,7 @@ export function storeSettings(settings: ClinicSettings): void {
 }
 
 export function storedSettings(): ClinicSettings {
-  return JSON.parse(localStorage.getItem(STORAGE_KEYS.settings) ?? "{}");
+  return JSON.parse(localStorage.getItem(STORAGE_KEYS.settings) ?? "{}") as ClinicSettings;
 }
 
 /** The text of the message dialog, or null while none shows. */

@@ -4,9 +4,10 @@ import { fireEvent, render, screen } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { DateInput, type DateInputProps } from "./DateInput";
 import { dateRefusal, maskDateText, reportOfMasked } from "./dateText";
+import { formText } from "./formText";
 import { fieldLabel } from "./styles";
 
-const field = () => screen.getByLabelText("Date au format JJ/MM/AAAA") as HTMLInputElement;
+const field = () => screen.getByLabelText<HTMLInputElement>("Date au format JJ/MM/AAAA");
 
 /** An owner that keeps what the field reports, as the forms do. */
 function Owner(props: Partial<DateInputProps> & { report: (iso: string) => void }) {
@@ -207,7 +208,7 @@ function PlanningForm(props: { submitted: (date: string) => void; required?: boo
       aria-label="f"
       onSubmit={(event) => {
         event.preventDefault();
-        props.submitted(String(new FormData(event.currentTarget).get("date")));
+        props.submitted(formText(new FormData(event.currentTarget), "date"));
       }}
     >
       <DateInput name="date" label="Date du rendez-vous" value={date} onChange={setDate} minYear={2025} maxYear={2060} required={props.required ?? true} />
@@ -219,7 +220,7 @@ function PlanningForm(props: { submitted: (date: string) => void; required?: boo
 
 const dialog = () => document.querySelector(".important-dialog-message")?.textContent ?? null;
 const refused = (why: string) => `Le champ « Date du rendez-vous » ${why}`;
-const planned = () => screen.getByLabelText("Date du rendez-vous") as HTMLInputElement;
+const planned = () => screen.getByLabelText<HTMLInputElement>("Date du rendez-vous");
 
 describe("the form refusal", () => {
   test.each([
@@ -298,7 +299,12 @@ describe("the form refusal", () => {
   test("a stored value that names no real day is refused until it is corrected", async () => {
     const submitted = vi.fn();
     render(
-      <form onSubmit={(e) => (e.preventDefault(), submitted())}>
+      <form
+        onSubmit={(e) => {
+          e.preventDefault();
+          submitted();
+        }}
+      >
         <DateInput value="2025-99-77" label="Date autorisation" />
         <button type="submit">ENREGISTRER</button>
       </form>,

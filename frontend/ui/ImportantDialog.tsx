@@ -200,6 +200,7 @@ export function showConfirm(question: string): Promise<boolean> {
 
 /** From now on the page's alert shows the in-page dialog and returns at once. */
 export function installAlertOverride(): void {
+  // eslint-disable-next-line @typescript-eslint/no-base-to-string -- any value shows as its text, as in the browser's own alert
   window.alert = (message?: unknown) => showAlert(message === undefined ? "" : String(message));
 }
 

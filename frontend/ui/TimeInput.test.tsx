@@ -5,9 +5,9 @@ import userEvent from "@testing-library/user-event";
 import { TimeInput } from "./TimeInput";
 import { INVALID_TIME_MESSAGE, maskTimeText, reportOfTime } from "./timeText";
 
-const field = () => screen.getByPlaceholderText("HH:MM") as HTMLInputElement;
+const field = () => screen.getByPlaceholderText<HTMLInputElement>("HH:MM");
 /** What a form read by field names gets. */
-const formValue = () => new FormData(screen.getByRole("form") as HTMLFormElement).get("heure");
+const formValue = () => new FormData(screen.getByRole<HTMLFormElement>("form")).get("heure");
 
 /** An owner that keeps what the field reports, as the forms do. */
 function Owner({ initial = "", report }: { initial?: string; report: (time: string) => void }) {
@@ -106,14 +106,14 @@ describe("TimeInput", () => {
     await userEvent.type(field(), "2500", { initialSelectionStart: 0, initialSelectionEnd: 5 });
     expect(field().value).toBe("25:00");
     expect(field().validationMessage).toBe(INVALID_TIME_MESSAGE);
-    expect((screen.getByRole("form") as HTMLFormElement).checkValidity()).toBe(false);
+    expect(screen.getByRole<HTMLFormElement>("form").checkValidity()).toBe(false);
     // Said in the message dialog, not in the web view's own prompt.
     expect(document.querySelector(".important-dialog-message")?.textContent).toBe(INVALID_TIME_MESSAGE);
     await userEvent.keyboard("{Enter}");
     expect(field()).toHaveFocus();
     await userEvent.type(field(), "1415", { initialSelectionStart: 0, initialSelectionEnd: 5 });
     expect(field().validationMessage).toBe("");
-    expect((screen.getByRole("form") as HTMLFormElement).checkValidity()).toBe(true);
+    expect(screen.getByRole<HTMLFormElement>("form").checkValidity()).toBe(true);
     expect(report.mock.calls).toEqual([["14:15"]]);
   });
 

@@ -8,7 +8,7 @@ const rowsOf = (count: number): Row[] => Array.from({ length: count }, (_, i) =>
 
 const keyOf = (row: Row) => row.id;
 
-function table(rows: Row[], onPick = vi.fn()) {
+function table(rows: Row[], onPick = vi.fn<(id: string) => void>()) {
   render(
     <VirtualTable
       rows={rows}
@@ -70,7 +70,7 @@ describe("VirtualTable", () => {
       return this.dataset.tall ? 3 * ROW_PX : 0;
     });
     const rows = rowsOf(100);
-    rows[0] = { ...rows[0]!, tall: true };
+    rows[0] = { ...rows[0], tall: true };
     const { shown, spacers } = table(rows);
     // The first row takes three lines of the view: two rows fewer are drawn, and the list is two lines longer.
     const drawn = inView - 2 + OVERSCAN_ROWS;

@@ -70,7 +70,11 @@ export function VirtualTable<T>({
 }: VirtualTableProps<T>) {
   const scroller = useRef<HTMLDivElement>(null);
   const estimateSize = useCallback(() => rowHeight, [rowHeight]);
-  const getItemKey = useCallback((index: number) => rowKey(rows[index]!), [rows, rowKey]);
+  const getItemKey = useCallback((index: number) => rowKey(rows[index]), [rows, rowKey]);
+  // The virtualizer answers the rows in view through functions of one
+  // identity as the list scrolls: nothing here is memoized on them, and a
+  // compiler rightly leaves this component as it is written.
+  // eslint-disable-next-line react-hooks/incompatible-library
   const virtualizer = useVirtualizer({
     count: rows.length,
     getScrollElement: () => scroller.current,
@@ -85,7 +89,7 @@ export function VirtualTable<T>({
   });
   const items = virtualizer.getVirtualItems();
   const above = items[0]?.start ?? 0;
-  const below = items.length ? virtualizer.getTotalSize() - items[items.length - 1]!.end : 0;
+  const below = items.length ? virtualizer.getTotalSize() - items[items.length - 1].end : 0;
 
   return (
     <div ref={scroller} tabIndex={0} className="overflow-auto outline-none" style={{ maxHeight }}>

@@ -10,7 +10,9 @@ test("a read error rejects with that error", async () => {
   const failure = new DOMException("lecture refusée", "NotReadableError");
   vi.spyOn(FileReader.prototype, "readAsDataURL").mockImplementation(function (this: FileReader) {
     Object.defineProperty(this, "error", { value: failure });
-    queueMicrotask(() => this.onerror?.(new ProgressEvent("error") as ProgressEvent<FileReader>));
+    queueMicrotask(() => {
+      this.onerror?.(new ProgressEvent("error") as ProgressEvent<FileReader>);
+    });
   });
   await expect(readFileAsDataUrl(new Blob(["x"]))).rejects.toBe(failure);
 });

@@ -2,8 +2,10 @@
 export function readFileAsDataUrl(file: Blob): Promise<string> {
   return new Promise((resolve, reject) => {
     const reader = new FileReader();
-    reader.onload = () => resolve(String(reader.result));
-    reader.onerror = () => reject(reader.error);
+    // A read as a data URL has a text as its result, and an error set before
+    // its error event.
+    reader.onload = () => resolve(reader.result as string);
+    reader.onerror = () => reject(reader.error!);
     reader.readAsDataURL(file);
   });
 }

@@ -5,7 +5,7 @@ import { palette } from "./palette";
 
 const FRONTEND = resolve(import.meta.dirname, "..");
 const css = readFileSync(join(FRONTEND, "index.css"), "utf8");
-const theme = /@theme\s*{([^}]*)}/.exec(css)![1]!;
+const theme = /@theme\s*{([^}]*)}/.exec(css)![1];
 const HEX = /#[0-9A-Fa-f]{3,8}\b/g;
 
 test("the style sheet's theme colours are the palette's", () => {

@@ -5,7 +5,7 @@
 // slice of rows at a time while the page is idle, so that showing a long list
 // waits for none of it; a search before it is full answers from the rows
 // normalised so far, and again after each slice, so that it never stalls the page.
-import { useEffect, useMemo, useRef, useState } from "react";
+import { useEffect, useLayoutEffect, useMemo, useRef, useState } from "react";
 import { normalizeSearch } from "./format";
 import { runInSlices } from "./idleSlices";
 
@@ -46,7 +46,7 @@ export class SlicedSearchIndex<T> implements SearchIndex<T> {
   /** Normalises up to `count` more rows; true once every row is. */
   advance(count: number): boolean {
     const end = Math.min(this.rows.length, this.done.length + count);
-    for (let i = this.done.length; i < end; i++) this.done.push(this.textOf(this.rows[i]!));
+    for (let i = this.done.length; i < end; i++) this.done.push(this.textOf(this.rows[i]));
     return this.complete;
   }
 
@@ -85,7 +85,7 @@ function rowsHolding<T>(rows: readonly T[], texts: readonly string[], wanted: st
   if (!wanted) return rows;
   const found: T[] = [];
   texts.forEach((text, i) => {
-    if (text.includes(wanted)) found.push(rows[i]!);
+    if (text.includes(wanted)) found.push(rows[i]);
   });
   return found;
 }
@@ -110,8 +110,12 @@ export function useSearchedRows<T>(
 ): [found: readonly T[], whole: boolean] {
   const index = useMemo(() => new SlicedSearchIndex(rows, fieldsOf), [rows, fieldsOf]);
   const wanted = normalizeSearch(query);
+  // Whether a search waits for the slices, as of the last render committed
+  // (before the task of any slice that follows it).
   const searching = useRef(false);
-  searching.current = wanted !== "";
+  useLayoutEffect(() => {
+    searching.current = wanted !== "";
+  }, [wanted]);
   const [filled, setFilled] = useState(0);
   useEffect(
     () =>
@@ -127,7 +131,8 @@ export function useSearchedRows<T>(
     if (!wanted) return rows;
     if (!index.complete) index.advance(SLICE_ROWS);
     return rowsHolding(rows, index.filled, wanted);
-    // `filled`: each slice's answer is worked out anew.
+    // `filled`, which the memo does not read: each slice's answer is worked out anew.
+    // eslint-disable-next-line react-hooks/exhaustive-deps
   }, [index, rows, wanted, filled]);
   return [found, !wanted || index.complete];
 }

@@ -39,5 +39,5 @@ export function reportOfTime(masked: string): string | null {
   if (!match) return null;
   const [, hours, minutes] = match;
   if (Number(hours) > 23 || Number(minutes) > 59) return null;
-  return `${hours!.padStart(2, "0")}:${minutes}`;
+  return `${hours.padStart(2, "0")}:${minutes}`;
 }

@@ -15,19 +15,19 @@ describe("useLoaded", () => {
     const reads = controlledReads<string[]>();
     const { result } = renderHook(() => useLoaded(reads.load, ["départ"]));
     expect(result.current[0]).toEqual(["départ"]);
-    await act(async () => reads.pending[0]!.resolve(["lu"]));
+    await act(async () => reads.pending[0].resolve(["lu"]));
     expect(result.current[0]).toEqual(["lu"]);
   });
 
   test("a failed first read keeps the initial value; a failed reload rejects and keeps the value", async () => {
     const reads = controlledReads<string>();
     const { result } = renderHook(() => useLoaded(reads.load, "départ"));
-    await act(async () => reads.pending[0]!.reject(new Error("lecture impossible")));
+    await act(async () => reads.pending[0].reject(new Error("lecture impossible")));
     expect(result.current[0]).toBe("départ");
 
     let reload!: Promise<unknown>;
     act(() => void (reload = result.current[1]().catch((error: unknown) => error)));
-    await act(async () => reads.pending[1]!.reject(new Error("encore")));
+    await act(async () => reads.pending[1].reject(new Error("encore")));
     await expect(reload).resolves.toEqual(new Error("encore"));
     expect(result.current[0]).toBe("départ");
   });
@@ -36,8 +36,8 @@ describe("useLoaded", () => {
     const reads = controlledReads<string>();
     const { result } = renderHook(() => useLoaded(reads.load, ""));
     act(() => void result.current[1]());
-    await act(async () => reads.pending[1]!.resolve("récent"));
-    await act(async () => reads.pending[0]!.resolve("ancien"));
+    await act(async () => reads.pending[1].resolve("récent"));
+    await act(async () => reads.pending[0].resolve("ancien"));
     expect(result.current[0]).toBe("récent");
   });
 
@@ -54,7 +54,7 @@ describe("useLoaded", () => {
     const { result, unmount } = renderHook(() => useLoaded(reads.load, "départ"));
     const shown = result.current;
     unmount();
-    await act(async () => reads.pending[0]!.resolve("trop tard"));
+    await act(async () => reads.pending[0].resolve("trop tard"));
     expect(shown[0]).toBe("départ");
   });
 
@@ -62,9 +62,9 @@ describe("useLoaded", () => {
     const patients = controlledReads<string[]>();
     const visits = controlledReads<string[]>();
     const { result } = renderHook(() => useLoaded(() => Promise.all([patients.load(), visits.load()]), [[], []] as [string[], string[]]));
-    await act(async () => patients.pending[0]!.resolve(["Rabe"]));
+    await act(async () => patients.pending[0].resolve(["Rabe"]));
     expect(result.current[0]).toEqual([[], []]);
-    await act(async () => visits.pending[0]!.resolve(["2026-03-01"]));
+    await act(async () => visits.pending[0].resolve(["2026-03-01"]));
     expect(result.current[0]).toEqual([["Rabe"], ["2026-03-01"]]);
   });
 
@@ -80,8 +80,8 @@ describe("useLoaded", () => {
       </StrictMode>,
     );
     expect(reads.pending).toHaveLength(2);
-    await act(async () => reads.pending[1]!.resolve("second"));
-    await act(async () => reads.pending[0]!.resolve("premier"));
+    await act(async () => reads.pending[1].resolve("second"));
+    await act(async () => reads.pending[0].resolve("premier"));
     expect(screen.getByText("second")).toBeInTheDocument();
   });
 
@@ -89,12 +89,12 @@ describe("useLoaded", () => {
     const reads = controlledReads<string[]>();
     const { result } = renderHook(() => useLoaded(reads.load, []));
     expect(result.current[3]).toEqual({ kind: "pending" });
-    await act(async () => reads.pending[0]!.resolve([]));
+    await act(async () => reads.pending[0].resolve([]));
     expect(result.current[3]).toEqual({ kind: "answered" });
 
     let reload!: Promise<unknown>;
     act(() => void (reload = result.current[1]().catch(() => {})));
-    await act(async () => reads.pending[1]!.reject(new Error("encore")));
+    await act(async () => reads.pending[1].reject(new Error("encore")));
     await reload;
     expect(result.current[3]).toEqual({ kind: "answered" });
   });
@@ -103,12 +103,12 @@ describe("useLoaded", () => {
     const reads = controlledReads<string[]>();
     const { result } = renderHook(() => useLoaded(reads.load, []));
     const failure = new Error("Données illisibles.");
-    await act(async () => reads.pending[0]!.reject(failure));
+    await act(async () => reads.pending[0].reject(failure));
     expect(result.current[3]).toEqual({ kind: "failed", error: failure });
 
     act(() => void result.current[1]());
     expect(result.current[3]).toEqual({ kind: "failed", error: failure });
-    await act(async () => reads.pending[1]!.resolve(["lu"]));
+    await act(async () => reads.pending[1].resolve(["lu"]));
     expect(result.current[3]).toEqual({ kind: "answered" });
   });
 
@@ -116,9 +116,9 @@ describe("useLoaded", () => {
     const reads = controlledReads<string>();
     const { result } = renderHook(() => useLoaded(reads.load, ""));
     act(() => void result.current[1]());
-    await act(async () => reads.pending[0]!.resolve("ancien"));
+    await act(async () => reads.pending[0].resolve("ancien"));
     expect(result.current[3]).toEqual({ kind: "pending" });
-    await act(async () => reads.pending[1]!.resolve("récent"));
+    await act(async () => reads.pending[1].resolve("récent"));
     expect(result.current[3]).toEqual({ kind: "answered" });
   });
 

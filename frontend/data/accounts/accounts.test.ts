@@ -1,7 +1,7 @@
 import { beforeAll, beforeEach, describe, expect, test } from "vitest";
 import { ACCOUNT_MESSAGES as M, accountOperations, type RegisterInput } from "./accounts";
 import { ClinicApi } from "../clinicApi";
-import type { UserAccount } from "../document/model";
+import type { AppState, UserAccount } from "../document/model";
 import { todayIso } from "../document/rules";
 import { legacyHashSecret } from "./secrets";
 import { STORAGE_KEYS } from "../store/browserStorage";
@@ -49,7 +49,7 @@ test("the account operations are on ClinicApi", () => {
 
 describe("registerUser", () => {
   test("stores the account in field order, hashed, and signs it in", () => {
-    const account = JSON.parse(storedUsers)[0] as UserAccount;
+    const [account] = JSON.parse(storedUsers) as UserAccount[];
     expect(Object.keys(account)).toEqual([
       "id",
       "nomComplet",
@@ -262,9 +262,9 @@ describe("with the desktop host", () => {
     try {
       const user = await api.registerUser({ ...RIVO, username: "hanta" });
       await ClinicApi.settleSaves();
-      const saves = sent.filter((call) => call.command === "save_app_state").map((call) => JSON.parse(call.args.payload as string));
+      const saves = sent.filter((call) => call.command === "save_app_state").map((call) => JSON.parse(call.args.payload as string) as AppState);
       expect(saves).toHaveLength(2);
-      expect(saves[0].users.map((account: UserAccount) => account.username)).toEqual(["hanta"]);
+      expect(saves[0].users.map((account) => account.username)).toEqual(["hanta"]);
       expect(saves[0].session).toBeNull();
       expect(saves[1].users).toEqual(saves[0].users);
       expect(saves[1].session).toBe(user.id);

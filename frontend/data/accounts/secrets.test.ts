@@ -45,7 +45,9 @@ describe("deriveSecret and verifySecret", () => {
       expect(iterations).toBeGreaterThanOrEqual(600_000);
       expect(salt).toHaveLength(16);
       expect(key).toEqual(pbkdf2Sync("mot de passe", salt, iterations, 32, "sha256"));
-      expect(stored.toLowerCase()).not.toContain("mot");
+      // The text itself, blanks and all: no Base64 holds a blank, so a salt or
+      // a key never holds it by chance (about one run in 250 held "mot").
+      expect(stored.toLowerCase()).not.toContain("mot de passe");
     }
     expect(parts(first).salt).not.toEqual(parts(second).salt);
     expect(first).not.toBe(second);

@@ -104,7 +104,7 @@ describe("every read rule, over arbitrary stored records", () => {
     const read = rule(name);
     fc.assert(
       fc.property(storedRecord, (stored) => {
-        const ids = (read(stored) as Record<string, { id: string }[]>)[key]!.map((line) => line.id);
+        const ids = (read(stored) as Record<string, { id: string }[]>)[key].map((line) => line.id);
         expect(new Set(ids).size).toBe(ids.length);
       }),
       { numRuns: 500 },
@@ -139,10 +139,10 @@ describe("a record's lines stored as an object of records by key", () => {
     fc.assert(
       fc.property(storedRecord, byKey, (record, lines) => {
         const asObject = jsonCopy({ ...asRecord(record), [key]: lines }) as Record<string, Record<string, unknown>>;
-        const asList = { ...asObject, [key]: Object.values(asObject[key]!) };
+        const asList = { ...asObject, [key]: Object.values(asObject[key]) };
         const answer = readDrawingAlike(read, asObject) as Record<string, unknown[]>;
         expect(answer).toEqual(readDrawingAlike(read, asList));
-        expect(answer[key]).toHaveLength(Object.keys(asObject[key]!).length);
+        expect(answer[key]).toHaveLength(Object.keys(asObject[key]).length);
       }),
       { numRuns: 500 },
     );
@@ -201,8 +201,8 @@ describe("stored values once read differently the second time", () => {
     ["payment entries", "payment record", { id: "r1", paiements: [{ id: "e", montant: 1 }, { id: "e", montant: 2 }] }, "paiements"],
   ])("%s sharing an id: the first keeps it, each repeat takes one of its own, kept by the saved text", (_name, name, stored, key) => {
     const [first, again] = readTwice(rule(name), stored);
-    const ids = (first as Record<string, { id: string }[]>)[key]!.map((line) => line.id);
-    const storedId = (stored as Record<string, { id: string }[]>)[key]![0]!.id;
+    const ids = (first as Record<string, { id: string }[]>)[key].map((line) => line.id);
+    const storedId = (stored as Record<string, { id: string }[]>)[key][0].id;
     expect(ids[0]).toBe(storedId);
     expect(new Set(ids).size).toBe(ids.length);
     expect(again).toEqual(first);

@@ -194,7 +194,7 @@ describe("consultation", () => {
     const read = normalizeConsultation(JSON.parse('{"__proto__":{"statut":"Annuler","polluted":true}}'), patients);
     expect(Object.getPrototypeOf(read)).toBe(Object.prototype);
     expect((read as unknown as { polluted?: boolean }).polluted).toBeUndefined();
-    expect(JSON.parse(JSON.stringify(read)).__proto__).toEqual({ statut: "Annuler", polluted: true });
+    expect((JSON.parse(JSON.stringify(read)) as Record<string, unknown>).__proto__).toEqual({ statut: "Annuler", polluted: true });
   });
 
   it("copies carried nested values so the caller owns them", () => {
@@ -358,7 +358,7 @@ describe("payment record", () => {
   it("makes up one cash entry from a legacy paid amount", () => {
     const read = normalizePaymentRecord({ montantDu: 5000, montantPaye: 3000, dateCreation: "2024-02-02" });
     expect(read).toMatchObject({ montantDu: 5000, montantPaye: 3000, montantRestant: 2000, statut: "Échelonné" });
-    expect(read.paiements).toEqual([{ id: read.paiements[0]!.id, datePaiement: "2024-02-02", montant: 3000, methodePaiement: "Cash" }]);
+    expect(read.paiements).toEqual([{ id: read.paiements[0].id, datePaiement: "2024-02-02", montant: 3000, methodePaiement: "Cash" }]);
   });
 
   it("ignores the legacy paid amount once any entry exists", () => {

@@ -154,7 +154,7 @@ describe("buildPaymentRecord", () => {
     expect(record).toEqual({
       id: record.id, consultationId: "c1", patientNom: "Luc", dateCreation: "2024-06-15", montantDu: 5000, montantPaye: 2000,
       montantRestant: 3000, statut: "Échelonné", datesPrevues: ["2024-07-01", "2024-08-01"],
-      paiements: [{ id: record.paiements[0]!.id, datePaiement: "2024-06-15", montant: 2000, methodePaiement: "Mobile Money", referencePaiement: "MM-1", note: "Paiement initial" }],
+      paiements: [{ id: record.paiements[0].id, datePaiement: "2024-06-15", montant: 2000, methodePaiement: "Mobile Money", referencePaiement: "MM-1", note: "Paiement initial" }],
       origine: "Consultation",
     });
     expect(Object.keys(record)).toEqual([
@@ -172,7 +172,7 @@ describe("buildPaymentRecord", () => {
   });
 
   it("dates the first payment by the payment date, else the creation date", () => {
-    expect(buildPaymentRecord({ patientNom: "A", montantPaye: 10, dateCreation: "2024-01-01" }).paiements[0]!.datePaiement).toBe("2024-01-01");
+    expect(buildPaymentRecord({ patientNom: "A", montantPaye: 10, dateCreation: "2024-01-01" }).paiements[0].datePaiement).toBe("2024-01-01");
     expect(buildPaymentRecord({ patientNom: "A", montantPaye: 10, datePaiement: "2024-01-05" }).paiements[0]).toMatchObject({ datePaiement: "2024-01-05", methodePaiement: "Cash" });
   });
 

@@ -58,6 +58,7 @@ export function parseJsonOr(text: unknown, fallback: unknown): unknown {
   }
 }
 
+// eslint-disable-next-line no-control-regex -- ASCII starts at U+0000
 const ASCII = /^[\x00-\x7f]*$/;
 
 /** Lower case, accents removed, outer blanks trimmed: how names are compared. */

@@ -20,7 +20,7 @@ describe("nestsWithin", () => {
     ["three backslashes then a quote stay inside", '["\\\\\\"[[", 1]', 1, true],
   ])("%s", (_name, text, limit, within) => {
     // Every case is a JSON text, as the function requires.
-    expect(() => JSON.parse(text)).not.toThrow();
+    expect((): unknown => JSON.parse(text)).not.toThrow();
     expect(nestsWithin(text, limit)).toBe(within);
   });
 });

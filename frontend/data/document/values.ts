@@ -121,6 +121,7 @@ export function linesOf(value: unknown): unknown[] {
 export function asText(value: unknown): string {
   if (typeof value === "string") return value;
   if (value === undefined || value === null) return "";
+  // eslint-disable-next-line @typescript-eslint/no-base-to-string -- an object goes to objectText: what reaches String is a number or a boolean
   return typeof value === "object" ? objectText(value) : String(value);
 }
 
@@ -129,6 +130,7 @@ export function asText(value: unknown): string {
 // conversion throws. Such junk reads as no text, and as no number.
 function objectText(value: object): string {
   try {
+    // eslint-disable-next-line @typescript-eslint/no-base-to-string -- a stored object reads as the text it converts to, as it always has
     return String(value);
   } catch {
     return "";
@@ -218,7 +220,7 @@ function freezeObject(value: object): void {
   const record = value as JsonObject;
   const keys = Object.keys(record);
   for (let i = 0; i < keys.length; i++) {
-    const item = record[keys[i]!];
+    const item = record[keys[i]];
     if (typeof item === "object" && item !== null && !Object.isFrozen(item)) freezeObject(item);
   }
 }

@@ -1,6 +1,6 @@
 import { afterEach, describe, expect, test, vi } from "vitest";
 import { ClinicApi } from "../clinicApi";
-import type { Appointment, Medication, Patient } from "../document/model";
+import type { Appointment, AppState, Medication, Patient } from "../document/model";
 import { todayIso } from "../document/rules";
 import { readDatabase } from "../store/database";
 import { ensureInitialized, resetStoreForTests, snapshotState } from "../store/store";
@@ -157,7 +157,7 @@ describe("addConsultation", () => {
       montant: 0,
       imcAuto: 99,
       statut: "Annuler",
-    } as never);
+    });
     expect(Object.keys(written)).toEqual([
       "date",
       "patientNom",
@@ -244,7 +244,7 @@ describe("addConsultation", () => {
     await ClinicApi.addConsultation({ patientNom: "Nouveau Patient", appointmentId: "rdv1", medicamentsDonnes: [line("para", 10)] });
     await expect(ClinicApi.settleSaves()).resolves.toBe("");
     expect(invoke).toHaveBeenCalledTimes(1);
-    const payload = JSON.parse((invoke.mock.calls[0] as unknown as [string, { payload: string }])[1].payload);
+    const payload = JSON.parse((invoke.mock.calls[0] as unknown as [string, { payload: string }])[1].payload) as AppState;
     expect(payload.db.medications[0].stock).toBe(0);
     expect(payload.db.appointments).toEqual([]);
   });

@@ -212,8 +212,8 @@ describe("pushStockMovement", () => {
     pushStockMovement(db, movement);
     expect(db.stockMovements).toHaveLength(2);
     expect(db.stockMovements[0]).toEqual({ id: expect.stringMatching(/^[0-9a-z]{1,8}$/), ...movement });
-    expect(Object.keys(db.stockMovements[0]!)[0]).toBe("id");
+    expect(Object.keys(db.stockMovements[0])[0]).toBe("id");
     pushStockMovement(db, { ...movement, id: "mine" });
-    expect(db.stockMovements[0]!.id).toBe("mine");
+    expect(db.stockMovements[0].id).toBe("mine");
   });
 });

@@ -118,7 +118,7 @@ describe("mutate", () => {
   test("the read it works on is frozen here, so an in-place change would fail", () => {
     expect(() =>
       mutate((db) => {
-        db.medications[0]!.stock = 0;
+        db.medications[0].stock = 0;
       }),
     ).toThrow(TypeError);
   });
@@ -134,7 +134,7 @@ describe("findOrRefuse and replaced", () => {
 
   test("replaced gives a new list with the changed copy where that very record stood", () => {
     const changed = { id: "x", n: 9 };
-    const list = replaced(records, records[0]!, changed);
+    const list = replaced(records, records[0], changed);
     expect(list).toEqual([changed, records[1], records[2]]);
     expect(records[0]).toEqual({ id: "x", n: 1 });
   });

@@ -1,7 +1,7 @@
 // Suppliers and purchase orders. Receiving an order is the only way these
 // operations change the stock: it adds each line's units and updates or
 // creates the medication the line names.
-import type { PurchaseOrder, PurchaseOrderLine, PurchaseOrderStatus, Supplier } from "../document/model";
+import type { PurchaseOrder, PurchaseOrderLine, Supplier } from "../document/model";
 import { normalizePurchaseOrderLine } from "../document/normalizers";
 import { completedOnRead, recordOf, type PartlyWritten } from "../document/records";
 import { newId, todayIso } from "../document/rules";
@@ -20,7 +20,8 @@ export interface PurchaseOrderInput {
   fournisseurId?: string;
   date?: string;
   dateLivraisonPrevue?: string;
-  statut?: PurchaseOrderStatus | string;
+  /** A `PurchaseOrderStatus`; any other text reads as "Commandé". */
+  statut?: string;
   observations?: string;
   /** Lines as the order form builds them; each is read like a stored line. */
   items?: Partial<PurchaseOrderLine>[];

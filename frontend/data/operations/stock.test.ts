@@ -24,7 +24,7 @@ describe("getMedications", () => {
     seed({
       medications: [
         medication("m1", "Zinc", "Vitamine"),
-        { ...medication("m2", "Ibuprofène", "Antalgique"), uniteStock: "  ", unitesParConditionnement: 0 } as Medication,
+        { ...medication("m2", "Ibuprofène", "Antalgique"), uniteStock: "  ", unitesParConditionnement: 0 },
         medication("m3", "éfferalgan", "Antalgique"),
         medication("m4", "Amoxicilline", "Antibiotique"),
       ],

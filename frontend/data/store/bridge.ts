@@ -50,7 +50,7 @@ function hostInterface(): ShellPageInterface | undefined {
 /** The shell's invoke function, or undefined without a host. */
 export function findHostInvoke(): HostInvoke | undefined {
   const pageInterface = hostInterface();
-  return pageInterface && ((pageInterface.invoke as HostInvoke).bind(pageInterface) as HostInvoke);
+  return pageInterface && (pageInterface.invoke as HostInvoke).bind(pageInterface);
 }
 
 /** True when the shell's page interface states the capability. */

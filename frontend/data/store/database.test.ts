@@ -1,4 +1,5 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import type { ClinicDatabase } from "../document/model";
 import { defaultSettings, sampleMedications } from "../document/defaults";
 import { readDatabase, readSettings, writeDatabase } from "./database";
 import { resetStoreForTests } from "./store";
@@ -8,7 +9,7 @@ const DB_KEY = "tessaroune_db_v3_offline";
 const SETTINGS_KEY = "tessaroune_settings_v2";
 
 const store = (db: unknown) => localStorage.setItem(DB_KEY, JSON.stringify(db));
-const stored = () => JSON.parse(localStorage.getItem(DB_KEY)!);
+const stored = () => JSON.parse(localStorage.getItem(DB_KEY)!) as ClinicDatabase;
 
 beforeEach(() => {
   resetStoreForTests();
@@ -56,9 +57,9 @@ describe("readDatabase", () => {
     store({ medications: [] });
     const db = readDatabase();
     expect(db.medications).toEqual(sampleMedications);
-    db.medications.unshift({ ...db.medications[0]!, id: "new", nom: "Ibuprofène" });
+    db.medications.unshift({ ...db.medications[0], id: "new", nom: "Ibuprofène" });
     writeDatabase(db);
-    expect(stored().medications.map((medication: { id: string }) => medication.id)).toEqual(["new", "med1", "med2"]);
+    expect(stored().medications.map((medication) => medication.id)).toEqual(["new", "med1", "med2"]);
 
     const next = readDatabase();
     next.medications = next.medications.filter((medication) => medication.id === "new");
@@ -96,9 +97,9 @@ describe("readDatabase", () => {
       purchaseOrders: [{ fournisseurId: "s1" }],
     });
     const db = readDatabase();
-    expect(db.appointments[0]!.patientNom).toBe("Rabe Soa");
-    expect(db.consultations[0]!.patientNom).toBe("Rabe Soa");
-    expect(db.purchaseOrders[0]!.fournisseurNom).toBe("Pharma");
+    expect(db.appointments[0].patientNom).toBe("Rabe Soa");
+    expect(db.consultations[0].patientNom).toBe("Rabe Soa");
+    expect(db.purchaseOrders[0].fournisseurNom).toBe("Pharma");
   });
 
   it("carries unknown keys after the ten, untouched, and leaves out a missing sample appointment", () => {
@@ -113,18 +114,18 @@ describe("readDatabase", () => {
     store({ patients: [{ id: "p1", preuves: [{ id: "f1", nomFichier: "a.pdf" }] }], zExtra: { n: 1 } });
     const db = readDatabase();
     const changes: [string, () => void][] = [
-      ["a record's field", () => void (db.patients[0]!.nom = "changé")],
-      ["a nested record's field", () => void (db.patients[0]!.preuves[0]!.nomFichier = "changé")],
-      ["a nested list", () => void db.patients[0]!.preuves.push(db.patients[0]!.preuves[0]!)],
+      ["a record's field", () => void (db.patients[0].nom = "changé")],
+      ["a nested record's field", () => void (db.patients[0].preuves[0].nomFichier = "changé")],
+      ["a nested list", () => void db.patients[0].preuves.push(db.patients[0].preuves[0])],
       ["the settings", () => void (db.settings.cabinetNom = "changé")],
       ["an unknown key's value", () => void ((db as unknown as { zExtra: { n: number } }).zExtra.n = 2)],
     ];
     for (const [what, change] of changes) expect(change, what).toThrow(TypeError);
-    db.patients.push({ ...db.patients[0]!, id: "p2" });
+    db.patients.push({ ...db.patients[0], id: "p2" });
     db.appointments = [];
     expect(readDatabase().patients.map((patient) => patient.id)).toEqual(["p1"]);
-    expect(readDatabase().patients[0]!.preuves[0]!.nomFichier).toBe("a.pdf");
-    expect(stored().zExtra.n).toBe(1);
+    expect(readDatabase().patients[0].preuves[0].nomFichier).toBe("a.pdf");
+    expect((stored() as unknown as { zExtra: { n: number } }).zExtra.n).toBe(1);
   });
 });
 
@@ -163,10 +164,10 @@ describe("writeDatabase in browser mode", () => {
 
   it("keeps an id drawn at a read once a write has stored it", () => {
     store({ suppliers: [{ nom: "Sans id" }] });
-    expect(readDatabase().suppliers[0]!.id).not.toBe(readDatabase().suppliers[0]!.id);
+    expect(readDatabase().suppliers[0].id).not.toBe(readDatabase().suppliers[0].id);
     const db = readDatabase();
     writeDatabase(db);
-    expect(readDatabase().suppliers[0]!.id).toBe(db.suppliers[0]!.id);
+    expect(readDatabase().suppliers[0].id).toBe(db.suppliers[0].id);
   });
 
   it("lets a refusal of the storage reach the caller", () => {

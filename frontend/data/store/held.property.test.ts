@@ -10,7 +10,7 @@ import { readDatabase, writeDatabase } from "./database";
 
 // The last database written, whose text is what a store that keeps what it is given would keep. Its
 // text is taken when it is compared: taken at the write, it would look at every list before the store does.
-const written = vi.hoisted(() => ({ db: undefined as unknown }));
+const written = vi.hoisted((): { db: unknown } => ({ db: undefined }));
 vi.mock("./database", async (importOriginal) => {
   const actual = await importOriginal<typeof import("./database")>();
   return {
@@ -161,13 +161,13 @@ async function agreeAlong(seed: number, every: number, stored: unknown = STORED,
   const steps = operations(random);
   for (let step = 0; step < 60; step++) {
     const index = Math.floor(random() * steps.length);
-    await steps[index]!().catch((error: unknown) => {
+    await steps[index]().catch((error: unknown) => {
       // Refusals are part of the sequence; anything else is a fault.
       if (!(error instanceof Error) || error instanceof TypeError) throw error;
     });
     await settleSaves();
     if (step % every !== every - 1) continue;
-    const held = JSON.parse(JSON.stringify(readDatabase()));
+    const held: unknown = JSON.parse(JSON.stringify(readDatabase()));
     expect(held, `after step ${step} (operation ${index})`).toEqual(readOfText(text));
     expect(JSON.stringify(held)).toBe(JSON.stringify(readOfText(text)));
     expect(held, `what step ${step} wrote`).toEqual(readOfDatabase(JSON.parse(JSON.stringify(written.db))));
@@ -183,8 +183,8 @@ describe("the held document and the saved text", () => {
   it.each([5, 6, 7, 8])("agree when the collections are looked at only now and then (seed %i)", (seed) => {
     // The practice as a read gave it (nothing left to draw), but for the names that a read takes from a patient or a supplier.
     const settled = readOfDatabase(STORED) as Record<string, Record<string, unknown>[]>;
-    for (const key of ["appointments", "consultations"]) for (const record of settled[key]!) if (record.patientId) delete record.patientNom;
-    for (const order of settled.purchaseOrders!) delete order.fournisseurNom;
+    for (const key of ["appointments", "consultations"]) for (const record of settled[key]) if (record.patientId) delete record.patientNom;
+    for (const order of settled.purchaseOrders) delete order.fournisseurNom;
     return agreeAlong(seed, 6, settled, true);
   });
 });

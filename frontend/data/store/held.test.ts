@@ -1,6 +1,6 @@
 import { afterEach, describe, expect, it, vi } from "vitest";
 import { sampleMedications } from "../document/defaults";
-import type { Consultation, Patient, StockMovement } from "../document/model";
+import type { ClinicDatabase, Consultation, Patient, StockMovement } from "../document/model";
 import { answerOf, heldAfterWrite, heldOnDay, holdStored, localDay, plainOf, putFirst } from "./held";
 
 const STORED = {
@@ -15,14 +15,14 @@ const STORED = {
 afterEach(() => vi.useRealTimers());
 
 /** What a read of the saved form of a held database answers. */
-const readOfSaved = (held: ReturnType<typeof holdStored>) => JSON.parse(JSON.stringify(answerOf(holdStored(plainOf(held), undefined))));
+const readOfSaved = (held: ReturnType<typeof holdStored>) => JSON.parse(JSON.stringify(answerOf(holdStored(plainOf(held), undefined)))) as ClinicDatabase;
 
 describe("a write", () => {
   it("keeps the records it read and reads only the new ones, as a read of the saved text would", () => {
     const held = holdStored(STORED, undefined);
     const db = answerOf(held);
     const [rakoto, rasoa] = db.patients;
-    db.patients = [rakoto!, { ...rasoa!, nom: "  Rasoa  ", sexe: "x" as never, surplus: 1 } as Patient];
+    db.patients = [rakoto, { ...rasoa, nom: "  Rasoa  ", sexe: "x" as never, surplus: 1 } as Patient];
     const next = answerOf(heldAfterWrite(db, held));
     expect(next.patients[0]).toBe(rakoto);
     expect(next.patients[1]).toEqual({ ...rasoa, nom: "Rasoa", sexe: "M" });
@@ -123,7 +123,7 @@ describe("records put first", () => {
   it("go before the samples that a write stores while no medication is", () => {
     const held = holdStored({ medications: [] }, undefined);
     const db = answerOf(held);
-    putFirst(db, "medications", [{ ...sampleMedications[0]!, id: "m9", nom: "Zinc" }]);
+    putFirst(db, "medications", [{ ...sampleMedications[0], id: "m9", nom: "Zinc" }]);
     expect(plainOf(heldAfterWrite(db, held)).medications.map((m) => m.id)).toEqual(["m9", "med1", "med2"]);
   });
 
@@ -249,7 +249,7 @@ describe("records stored under one id", () => {
   it("written by a caller twice are held, and saved, under ids of their own", () => {
     const held = holdStored({ patients: [{ id: "p1", nom: "Rakoto" }] }, undefined);
     const db = answerOf(held);
-    db.patients = [...db.patients, { ...db.patients[0]!, nom: "Copie" }];
+    db.patients = [...db.patients, { ...db.patients[0], nom: "Copie" }];
     expect(idsOf(plainOf(heldAfterWrite(db, held)).patients)).toEqual(["p1", "p1-2"]);
   });
 });

@@ -135,7 +135,7 @@ function inReadOrder(key: CollectionKey, records: object[], ordered = records.le
   const sign = descending ? -1 : 1;
   const last = Math.min(ordered + 1, records.length);
   for (let i = 1; i < last; i++) {
-    if (sign * compareText(keyOf(records[i - 1]!), keyOf(records[i]!)) > 0) {
+    if (sign * compareText(keyOf(records[i - 1]), keyOf(records[i])) > 0) {
       return records.sort((a, b) => sign * compareText(keyOf(a), keyOf(b)));
     }
   }
@@ -383,7 +383,7 @@ export function putFirst<K extends CollectionKey>(db: ClinicDatabase, key: K, re
     return;
   }
   let first = PUT_FIRST.get(db);
-  if (!first) PUT_FIRST.set(db, (first = new Map()));
+  if (!first) PUT_FIRST.set(db, (first = new Map<CollectionKey, readonly object[]>()));
   first.set(key, [...records, ...(first.get(key) ?? [])]);
 }
 

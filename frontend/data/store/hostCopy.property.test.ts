@@ -126,15 +126,14 @@ describe("a save against the host's copy", () => {
   it.each([1, 2, 3, 4, 5, 6])("stores JSON.stringify of the state after every step of a random sequence (seed %i)", async (seed) => {
     const random = seededRandom(seed * 7919);
     const first = JSON.stringify(practice(random));
-    let host: PlanHost | undefined;
-    host = await start(first, seed % 2 === 0, () => (random() < 0.5 ? first : host!.row));
+    const host: PlanHost = await start(first, seed % 2 === 0, () => (random() < 0.5 ? first : host.row));
     const model = { restored: false };
     const steps = operations(random, host, model);
     let seen = 0;
     let expected = 0;
     for (let step = 0; step < 50; step++) {
       const index = Math.floor(random() * steps.length);
-      await steps[index]!().catch((error: unknown) => {
+      await steps[index]().catch((error: unknown) => {
         if (!(error instanceof Error) || error instanceof TypeError) throw error;
       });
       expect(await settleSaves(), `step ${step}`).toBe("");
@@ -175,8 +174,8 @@ describe("what a save carries", () => {
     await ClinicApi.addAppointment({ patientNom: "Rabe Soa 12", date: "2026-03-01", heure: "09:00", type: "premier" });
     await settleSaves();
     const [, afterRead] = host.saves;
-    expect(afterRead!.base).toBeGreaterThan(0);
-    expect(afterRead!.sent).toBeLessThan(consultationsText / 20);
+    expect(afterRead.base).toBeGreaterThan(0);
+    expect(afterRead.sent).toBeLessThan(consultationsText / 20);
 
     // The visit, its payment record and the chunk of the patient it refreshes.
     await ClinicApi.addConsultation({ patientNom: "Rabe Soa 12", date: "2026-03-01", montant: 5000 });
@@ -200,7 +199,7 @@ describe("what a save carries", () => {
       [false, "refused"],
       [true, "stored"],
     ]);
-    expect(host.saves[2]!.sent).toBe(host.row.length);
+    expect(host.saves[2].sent).toBe(host.row.length);
     expect(failures.every((failure) => failure === "")).toBe(true);
     expect(host.row === JSON.stringify(snapshotState())).toBe(true);
   });

@@ -28,7 +28,7 @@ function saveArgs(text: SaveText, base: number, held: ReadonlySet<number>): { pl
   const plan = [base];
   const payload: string[] = [];
   for (const [i, id] of text.ids.entries()) {
-    const piece = text.pieces[i]!;
+    const piece = text.pieces[i];
     if (base !== 0 && id !== 0 && held.has(id)) plan.push(id, HELD);
     else {
       plan.push(id, piece.length);
@@ -76,7 +76,7 @@ export class HostCopy {
       const ahead = { pieces: [] as string[], ids: [] as number[] };
       for (const [i, id] of text.ids.entries()) {
         if (id === 0 || held.has(id)) continue;
-        ahead.pieces.push(text.pieces[i]!);
+        ahead.pieces.push(text.pieces[i]);
         ahead.ids.push(id);
       }
       if (ahead.ids.length === 0) return;

@@ -71,7 +71,7 @@ export class PlanHost {
       return null;
     }
     const numbers = JSON.parse(args.plan) as number[];
-    const base = numbers[0]!;
+    const base = numbers[0];
     const call: SaveCall = { base, sent: payload.length, outcome: "refused" };
     this.saves.push(call);
     const from = base === 0 ? undefined : this.held;
@@ -80,7 +80,7 @@ export class PlanHost {
     let received = 0;
     const chunks = new Map<number, readonly [number, number]>();
     for (let i = 1; i < numbers.length; i += 2) {
-      const [chunk, length] = [numbers[i]!, numbers[i + 1]!];
+      const [chunk, length] = [numbers[i], numbers[i + 1]];
       let piece: string;
       if (length === -1) {
         const range = from?.chunks.get(chunk);
@@ -114,7 +114,7 @@ export class PlanHost {
     const texts = new Map<number, string>();
     let received = 0;
     for (let i = 1; i < numbers.length; i += 2) {
-      const [chunk, length] = [numbers[i]!, numbers[i + 1]!];
+      const [chunk, length] = [numbers[i], numbers[i + 1]];
       if (chunk === 0 || length < 0) throw `${REFUSED}seuls des morceaux nouveaux sont tenus d'avance`;
       if (held.chunks.has(chunk) || held.ahead.has(chunk) || texts.has(chunk)) throw `${REFUSED}le morceau n° ${chunk} est nommé deux fois`;
       if (received + length > payload.length) throw `${REFUSED}les longueurs annoncées dépassent le texte reçu`;

@@ -189,7 +189,7 @@ function databaseFault(db: Record<string, unknown>): string | undefined {
   for (const [key, kind] of COLLECTIONS) {
     if (!Array.isArray(db[key])) return `${key} is no list`;
     for (const record of db[key] as unknown[]) {
-      const fault = checks[kind]!(record);
+      const fault = checks[kind](record);
       if (fault) return `${key} ${fault}`;
     }
   }
@@ -205,7 +205,7 @@ describe("random stored values", () => {
     const random = seededRandom(kind.length * 7919);
     for (let i = 0; i < 3000; i++) {
       const stored = randomJson(random, 4);
-      const fault = checks[kind]!(read(stored));
+      const fault = checks[kind](read(stored));
       if (fault) expect.fail(`${fault} from ${JSON.stringify(stored)}`);
     }
   });

@@ -66,7 +66,7 @@ function nextKey({ requests, ahead }: ReadingQueue): CollectionKey | undefined {
 
 function answerRequests({ requests }: ReadingQueue): void {
   for (let i = requests.length - 1; i >= 0; i--) {
-    const request = requests[i]!;
+    const request = requests[i];
     if (request.keys.every((key) => isServed(request, key))) {
       requests.splice(i, 1);
       request.done();

@@ -35,7 +35,7 @@ const CHANGES: [string, Change][] = [
   ["one record in the middle changed", (db) => void (db.stockMovements = db.stockMovements.map((m, i) => (i === 700 ? { ...m, quantite: -5 } : m)))],
   ["one record removed", (db) => void (db.stockMovements = db.stockMovements.filter((_, i) => i !== 1200))],
   ["one record appended", (db) => void (db.stockMovements = [...db.stockMovements, movement(9001, "2023-12-31")])],
-  ["a record that moves in the order", (db) => void (db.stockMovements = [...db.stockMovements.slice(1), { ...db.stockMovements[0]!, date: "2023-01-01" }])],
+  ["a record that moves in the order", (db) => void (db.stockMovements = [...db.stockMovements.slice(1), { ...db.stockMovements[0], date: "2023-01-01" }])],
   ["the list reversed", (db) => void (db.stockMovements = [...db.stockMovements].reverse().map((m) => ({ ...m, date: "2024-03-03" })))],
   ["another collection, and an unknown key", (db) => {
     db.appointments = [{ id: "a1", patientNom: "Rabe", date: "2024-05-05", heure: "08:00", type: "premier" }];

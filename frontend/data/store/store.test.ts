@@ -43,7 +43,8 @@ vi.mock("../document/normalizers", async (importOriginal) => {
   };
 });
 
-type Answer = unknown | Promise<unknown>;
+/** A value, or a promise of one. */
+type Answer = unknown;
 type Handler = (command: string, args: Record<string, unknown>) => Answer;
 interface Call {
   command: string;
@@ -101,6 +102,7 @@ function statefulHost(stored: string, options: { slow?: boolean; textPieces?: bo
   return {
     ...host,
     stored: () => text,
+    storedState: () => JSON.parse(text) as AppState,
     failSaves: (text: string | undefined) => void (failure = text),
     /** Saves sent and not answered yet. */
     waiting: () => waiting.length,
@@ -160,8 +162,8 @@ describe("first load", () => {
     expect(isHostMode()).toBe(true);
     await settleSaves();
     expect(host.commands()).toEqual(["load_app_state", "save_app_state"]);
-    expect(host.calls[0]!.args).toEqual({});
-    const payload = host.calls[1]!.args.payload as string;
+    expect(host.calls[0].args).toEqual({});
+    const payload = host.calls[1].args.payload as string;
     expect(payload).not.toContain("\n");
     const saved = JSON.parse(payload) as AppState;
     expect(Object.keys(saved)).toEqual(["db", "users", "session"]);
@@ -187,9 +189,9 @@ describe("first load", () => {
     await ensureInitialized();
     await settleSaves();
     const [saved] = host.saves();
-    expect(saved!.db.patients.map((patient) => [patient.id, patient.nom])).toEqual([["p1", "Rabe"]]);
-    expect(saved!.users).toEqual([account]);
-    expect(saved!.session).toBe("u1");
+    expect(saved.db.patients.map((patient) => [patient.id, patient.nom])).toEqual([["p1", "Rabe"]]);
+    expect(saved.users).toEqual([account]);
+    expect(saved.session).toBe("u1");
     expect(readSession()).toBe("u1");
   });
 
@@ -343,7 +345,7 @@ describe("a stored text that cannot be read", () => {
     expect(readDatabase().appointments.map((appointment) => appointment.patientNom)).toEqual(["Nomeny Luc"]);
     writeUsers([account]);
     await settleSaves();
-    expect(JSON.parse(host.stored()).users).toEqual([account]);
+    expect((JSON.parse(host.stored()) as AppState).users).toEqual([account]);
   }
 
   it.each(UNREADABLE)("%s is copied, never overwritten at start, and the user is told where the copy is", async (_name, text, reason) => {
@@ -451,7 +453,7 @@ describe("saves in host mode", () => {
       ["Un", 0, null],
       ["Trois", 1, "u1"],
     ]);
-    expect(JSON.parse(host.stored())).toEqual(saves[1]);
+    expect(host.storedState()).toEqual(saves[1]);
     // Nothing of host mode reaches browser storage.
     expect(localStorage.length).toBe(0);
   });
@@ -482,7 +484,7 @@ describe("saves in host mode", () => {
     rename("Deux");
     await until(() => expect(failures.at(-1)).toBe(""));
     expect(names(host.saves())).toEqual(["Un", "Deux"]);
-    expect(JSON.parse(host.stored()).db.settings.cabinetNom).toBe("Deux");
+    expect(host.storedState().db.settings.cabinetNom).toBe("Deux");
     expect(failures.at(-1)).toBe("");
     stop();
   });
@@ -497,7 +499,7 @@ describe("saves in host mode", () => {
     host.failSaves(undefined);
     await expect(settleSaves()).resolves.toBe("");
     expect(names(host.saves())).toEqual(["Un", "Un", "Un"]);
-    expect(JSON.parse(host.stored()).db.settings.cabinetNom).toBe("Un");
+    expect(host.storedState().db.settings.cabinetNom).toBe("Un");
   });
 
   it("tells while a settle waits for a save, and nothing for a settle with nothing to wait for", async () => {
@@ -526,7 +528,7 @@ describe("saves in host mode", () => {
     await host.answerSave();
     await expect(third).resolves.toBe("");
     expect(awaited).toEqual([false, true, false, true, false]);
-    expect(JSON.parse(host.stored()).db.settings.cabinetNom).toBe("Trois");
+    expect(host.storedState().db.settings.cabinetNom).toBe("Trois");
     stop();
   });
 
@@ -542,7 +544,7 @@ describe("saves in host mode", () => {
     host.failSaves(undefined);
     await host.answerSave(); // "Deux" goes
     expect(names(host.saves())).toEqual(["Un", "Deux"]);
-    expect(JSON.parse(host.stored()).db.settings.cabinetNom).toBe("Deux");
+    expect(host.storedState().db.settings.cabinetNom).toBe("Deux");
   });
 
   // A shell that says it takes a text as its pieces gets the pieces; the host, their concatenation.
@@ -584,13 +586,13 @@ describe("the held document", () => {
     expect(readDatabase().settings.cabinetNom).toBe("Écrit");
 
     const read = readDatabase();
-    expect(() => void (read.medications[0]!.stock = -1)).toThrow(TypeError);
-    expect(() => void (read.patients[0]!.nom = "Autre")).toThrow(TypeError);
-    read.patients.push({ ...read.patients[0]!, id: "p2" });
+    expect(() => void (read.medications[0].stock = -1)).toThrow(TypeError);
+    expect(() => void (read.patients[0].nom = "Autre")).toThrow(TypeError);
+    read.patients.push({ ...read.patients[0], id: "p2" });
     const users = readUsers();
     users.push(account);
-    users[0]!.username = "changé";
-    expect(readDatabase().medications[0]!.stock).toBe(150);
+    users[0].username = "changé";
+    expect(readDatabase().medications[0].stock).toBe(150);
     expect(readDatabase().patients.map((patient) => patient.id)).toEqual(["p1"]);
     expect(readUsers()).toEqual([account]);
   });
@@ -653,7 +655,7 @@ describe("backup and restore with the host", () => {
     await host.answerSave();
     await expect(backup).resolves.toBeNull();
     expect(host.commands()).toEqual(["load_app_state", "save_app_state", "save_app_state", "manual_backup"]);
-    expect(JSON.parse(host.stored()).db.settings.cabinetNom).toBe("Deux");
+    expect(host.storedState().db.settings.cabinetNom).toBe("Deux");
   });
 
   it("makes no copy while the last changes cannot be saved, and says why", async () => {
@@ -698,7 +700,7 @@ describe("backup and restore with the host", () => {
     expect(host.saves()).toHaveLength(before);
     writeDatabase(readDatabase());
     await settleSaves();
-    expect(host.saves().at(-1)!.db.patients[0]!.id).toBe("r1");
+    expect(host.saves().at(-1)!.db.patients[0].id).toBe("r1");
   });
 
   it("a save on its way lands before the restore, and no save made meanwhile undoes it", async () => {
@@ -831,11 +833,11 @@ describe("without a host", () => {
 
     const name = await ClinicApi.saveManualBackup();
     expect(name).toBe(`tessaroune_sauvegarde_${todayIso()}.json`);
-    expect(clicks[0]!.download).toBe(name);
+    expect(clicks[0].download).toBe(name);
     expect(create).toHaveBeenCalledTimes(1);
     expect(revoke).toHaveBeenCalledWith("blob:backup");
-    expect(blobs[0]!.type).toBe("application/json");
-    const text = await blobs[0]!.text();
+    expect(blobs[0].type).toBe("application/json");
+    const text = await blobs[0].text();
     expect(text).toBe(JSON.stringify(snapshotState(), null, 2));
     expect(JSON.parse(text)).toMatchObject({ users: [account], session: null });
   });

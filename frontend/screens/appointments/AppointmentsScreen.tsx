@@ -5,6 +5,7 @@ import { useSearchParams } from "react-router";
 import { ClinicApi } from "../../data/clinicApi";
 import { todayIso } from "../../data/document/rules";
 import { DEFAULT_TIME } from "../../data/document/texts";
+import { formText } from "../../ui/formText";
 import { Button } from "../../ui/Button";
 import { DateInput } from "../../ui/DateInput";
 import { failureMessage } from "../../ui/failure";
@@ -35,9 +36,9 @@ export function AppointmentsScreen() {
   const plan = async (event: FormEvent<HTMLFormElement>) => {
     event.preventDefault();
     const fields = new FormData(event.currentTarget);
-    const patientNom = String(fields.get("patientNom") ?? "").trim();
-    const date = String(fields.get("date") ?? "");
-    const heure = String(fields.get("heure") ?? "");
+    const patientNom = formText(fields, "patientNom").trim();
+    const date = formText(fields, "date");
+    const heure = formText(fields, "heure");
     if (!patientNom) {
       showAlert("Veuillez saisir le nom et prénoms du patient.");
       return;

@@ -106,7 +106,7 @@ function AppointmentCard({ appointment, kind, onCancel }: { appointment: Appoint
         <div className="mt-1 text-lg font-bold break-words text-white">{appointment.patientNom}</div>
       </div>
       <div className="mt-auto flex justify-end gap-2">
-        <TintButton tone="green" icon={Stethoscope} onClick={() => navigate(consultationAddress(appointment, kind))}>
+        <TintButton tone="green" icon={Stethoscope} onClick={() => void navigate(consultationAddress(appointment, kind))}>
           {" Consulter"}
         </TintButton>
         <TintButton tone="red" icon={CircleX} onClick={onCancel}>

@@ -27,8 +27,8 @@ const open = (path: string) =>
 const cards = () => screen.queryAllByRole("article");
 const cardOf = (name: string) => screen.getByText(name, { selector: "article *" }).closest("article") as HTMLElement;
 /** The filter shows no label: it is named by its format. */
-const dateField = () => screen.getByLabelText("Date au format JJ/MM/AAAA") as HTMLInputElement;
-const formDateField = () => within(screen.getByRole("dialog")).getByLabelText("Date") as HTMLInputElement;
+const dateField = () => screen.getByLabelText<HTMLInputElement>("Date au format JJ/MM/AAAA");
+const formDateField = () => within(screen.getByRole("dialog")).getByLabelText<HTMLInputElement>("Date");
 const search = () => screen.getByPlaceholderText("Recherche instantanée par nom...");
 
 describe("AppointmentsScreen cards", () => {
@@ -123,7 +123,9 @@ describe("AppointmentsScreen cards", () => {
     open("/appointments");
     await waitFor(() => expect(cards()).toHaveLength(40));
     expect(screen.queryByText("Patient 099")).toBeNull();
-    act(() => fireEvent.change(search(), { target: { value: "099" } }));
+    act(() => {
+      fireEvent.change(search(), { target: { value: "099" } });
+    });
     await waitFor(() => expect(cards()).toHaveLength(1));
     expect(cardOf("Patient 099")).toBeInTheDocument();
   });

@@ -48,7 +48,7 @@ function open(path: string, db: Partial<ClinicDatabase> = {}) {
 const FORM_TITLE = "Nouvelle consultation · Fiche de renseignement patient";
 const form = () => screen.queryByRole("dialog", { name: FORM_TITLE });
 const inForm = () => within(form()!);
-const field = (label: string) => inForm().getByLabelText(label) as HTMLInputElement;
+const field = (label: string) => inForm().getByLabelText<HTMLInputElement>(label);
 const byName = (name: string) => form()!.querySelector<HTMLInputElement>(`[name="${name}"]`)!;
 /** The birth date and the next visit's date. */
 const dates = () => [field("Date de naissance"), field("Date")];
@@ -103,7 +103,7 @@ describe("opening on arrival", () => {
       // 20 May 1990 is 35 years ago on 10 March 2026, whatever age the consultation stored.
       expect(patientValues()).toEqual(["rasoa hanta", "Mère", "1990-05-20", "35", "F", "0341234567", "Lot II A"]);
       expect(field("Age")).toHaveAttribute("readonly");
-      expect(dates()[0]!.value).toBe("20/05/1990");
+      expect(dates()[0].value).toBe("20/05/1990");
       expect([byName("poids").value, byName("spo2").value, byName("traitements").value]).toEqual(["", "", ""]);
     } else {
       expect(patientValues()).toEqual(["Nomeny Luc", "", "", "52", "M", "", "Ivandry"]);
@@ -120,10 +120,10 @@ describe("opening on arrival", () => {
 describe("the fields", () => {
   test("a birth date makes the age; emptied, the age stays and can be typed again", async () => {
     const { user } = await opened("/consultations?patientNom=Bako");
-    await user.type(dates()[0]!, "01021990");
+    await user.type(dates()[0], "01021990");
     expect(field("Age")).toHaveValue(36);
     expect(field("Age")).toHaveAttribute("readonly");
-    await user.clear(dates()[0]!);
+    await user.clear(dates()[0]);
     expect(field("Age")).toHaveValue(36);
     expect(field("Age")).not.toHaveAttribute("readonly");
     await user.clear(field("Age"));
@@ -181,14 +181,14 @@ describe("saving", () => {
     await user.type(field("Quantité donnée"), "4");
     await user.type(field("Posologie"), "1 matin et soir");
     await user.click(inForm().getByRole("button", { name: "AJOUTER MÉDICAMENT" }));
-    await user.type(dates()[1]!, "02042026");
+    await user.type(dates()[1], "02042026");
     await user.clear(byName("prochainRendezVousHeure"));
     await user.type(byName("prochainRendezVousHeure"), "1030");
     await user.click(inForm().getByRole("button", { name: "ENREGISTRER" }));
 
     await waitFor(() => expect(form()).toBeNull());
     expect(add).toHaveBeenCalledTimes(1);
-    expect(add.mock.calls[0]![0]).toEqual({
+    expect(add.mock.calls[0][0]).toEqual({
       patientNom: "RAKOTO Jean", appointmentId: "rdv1", date: "2026-03-10", age: 34, sexe: "M", adresse: "Lot 12 Ambohijatovo",
       traitements: "Paludisme simple", ordonnance: "Artesunate 100 mg", montant: 15000,
       prochainRendezVousDate: "2026-04-02", prochainRendezVousHeure: "10:30", poids: 70.5, tensionArterielleDroite: "120/80",
@@ -217,10 +217,10 @@ describe("saving", () => {
     await user.clear(field("Quantité donnée"));
     await user.type(field("Quantité donnée"), "5");
     await user.click(inForm().getByRole("button", { name: "AJOUTER MÉDICAMENT" }));
-    await user.type(dates()[1]!, "02042026");
+    await user.type(dates()[1], "02042026");
     await user.clear(byName("prochainRendezVousHeure"));
     // Meanwhile the stock went down elsewhere: the stored stock refuses the line.
-    const db = JSON.parse(localStorage.getItem(STORAGE_KEYS.database)!);
+    const db = stored();
     db.medications[1].stock = 2;
     localStorage.setItem(STORAGE_KEYS.database, JSON.stringify(db));
     await user.click(inForm().getByRole("button", { name: "ENREGISTRER" }));
@@ -246,15 +246,15 @@ describe("saving", () => {
     }, "Veuillez saisir le nom et prénoms du patient."],
     ["a birth date less than a year ago", async (user: UserEvent) => {
       await fillRequired(user, { age: "" });
-      await user.type(dates()[0]!, "01062025");
+      await user.type(dates()[0], "01062025");
     }, "Veuillez saisir la date de naissance ou un âge valide."],
     ["an impossible next-visit date", async (user: UserEvent) => {
       await fillRequired(user);
-      await user.type(dates()[1]!, "31022027");
+      await user.type(dates()[1], "31022027");
     }, "Le champ « Prochain rendez-vous : date » indique une date qui n’existe pas : 31/02/2027."],
     ["a half-typed birth date", async (user: UserEvent) => {
       await fillRequired(user);
-      await user.type(dates()[0]!, "1203");
+      await user.type(dates()[0], "1203");
     }, "Le champ « Date de naissance » est incomplet : saisissez le jour, le mois et l’année (JJ/MM/AAAA)."],
   ])("%s is refused and the form keeps what was typed", async (_case, fill, message) => {
     const add = vi.spyOn(ClinicApi, "addConsultation");

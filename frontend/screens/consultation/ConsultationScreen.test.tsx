@@ -45,8 +45,8 @@ const highlighted = () => rows().filter((row) => row.getAttribute("aria-selected
 const detail = () => screen.queryByRole("region", { name: "Fiche de renseignement patient" });
 const detailName = () => detail() && within(detail()!).getByRole("heading", { level: 2 }).textContent;
 const search = () => screen.getByPlaceholderText("Recherche instantanée...");
-const headerTick = () => screen.getByLabelText("Cocher toutes les consultations affichées") as HTMLInputElement;
-const tick = (id: string) => within(rowOf(id)).getByRole("checkbox") as HTMLInputElement;
+const headerTick = () => screen.getByLabelText<HTMLInputElement>("Cocher toutes les consultations affichées");
+const tick = (id: string) => within(rowOf(id)).getByRole<HTMLInputElement>("checkbox");
 const deleteButton = () => screen.queryByRole("button", { name: /SUPPRIMER \(/ });
 
 async function loaded() {

@@ -1,4 +1,4 @@
-import { useState } from "react";
+import { useEffect, useState } from "react";
 import { describe, expect, test } from "vitest";
 import { render, screen, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
@@ -25,15 +25,18 @@ const MEDICATIONS = [
   medication("sirop", "Sirop toux", 3, ""),
 ];
 
+// The lines the owner holds, as of its last render.
 let current: GivenMedication[] = [];
 function Owner() {
   const [lines, setLines] = useState<GivenMedication[]>([]);
-  current = lines;
+  useEffect(() => {
+    current = lines;
+  }, [lines]);
   return <GivenMedicationEditor medications={MEDICATIONS} lines={lines} onLinesChange={setLines} />;
 }
 
-const choice = () => screen.getByLabelText("Médicament stock") as HTMLSelectElement;
-const quantity = () => screen.getByLabelText("Quantité donnée") as HTMLInputElement;
+const choice = () => screen.getByLabelText<HTMLSelectElement>("Médicament stock");
+const quantity = () => screen.getByLabelText<HTMLInputElement>("Quantité donnée");
 const rows = () => screen.queryAllByRole("row").slice(1).map((row) => within(row).getAllByRole("cell").map((c) => c.textContent));
 
 async function add(user: ReturnType<typeof userEvent.setup>, id: string, qty: string, posologie = "", observation = "") {
@@ -108,12 +111,12 @@ describe("GivenMedicationEditor", () => {
     expect(current).toHaveLength(2);
     await user.keyboard("{Enter}");
 
-    await user.click(within(screen.getAllByRole("row")[2]!).getByRole("button", { name: "Supprimer" }));
+    await user.click(within(screen.getAllByRole("row")[2]).getByRole("button", { name: "Supprimer" }));
     expect(rows().map((r) => r[1])).toEqual(["6 gélule"]);
     await add(user, "amox", "4");
     expect(current.map((line) => line.quantite)).toEqual([6, 4]);
-    await user.click(within(screen.getAllByRole("row")[1]!).getByRole("button", { name: "Supprimer" }));
-    await user.click(within(screen.getAllByRole("row")[1]!).getByRole("button", { name: "Supprimer" }));
+    await user.click(within(screen.getAllByRole("row")[1]).getByRole("button", { name: "Supprimer" }));
+    await user.click(within(screen.getAllByRole("row")[1]).getByRole("button", { name: "Supprimer" }));
     expect(current).toEqual([]);
     expect(screen.queryByRole("table")).toBeNull();
   });

@@ -5,6 +5,7 @@ import type { BlankPrescriptionRequest } from "../../print/blankPrescription";
 import type { ConsultationInput } from "../../data/operations/consultations";
 import { ageFromBirthDate, computeBmi, todayIso } from "../../data/document/rules";
 import { DEFAULT_TIME } from "../../data/document/texts";
+import { formText } from "../../ui/formText";
 
 /** The patient block an opening fills in. */
 export interface PatientPrefill {
@@ -87,7 +88,7 @@ export type Submission = { refusal: string } | { record: ConsultationInput };
  * of the checks. A key whose condition does not hold is left out altogether.
  */
 export function readSubmission(fields: FormData, lines: readonly GivenMedication[]): Submission {
-  const text = (key: string) => String(fields.get(key) ?? "").trim();
+  const text = (key: string) => formText(fields, key).trim();
   const patientNom = text("patientNom");
   const dateNaissance = text("dateNaissance");
   const age = ageOf(dateNaissance, text("age"));
@@ -154,7 +155,7 @@ export type PrescriptionAsk = { refusal: string } | { request: BlankPrescription
 
 /** The blank prescription of the patient being typed; only the name is checked. */
 export function blankPrescriptionAsk(fields: FormData, paper: string, clinic: ClinicSettings): PrescriptionAsk {
-  const text = (key: string) => String(fields.get(key) ?? "");
+  const text = (key: string) => formText(fields, key);
   const nom = text("patientNom").trim();
   if (!nom) return { refusal: NO_NAME_FOR_PRESCRIPTION };
   const dateNaissance = text("dateNaissance").trim();

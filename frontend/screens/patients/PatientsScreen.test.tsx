@@ -62,7 +62,7 @@ const headerTick = () => screen.getByRole("checkbox", { name: "Cocher les patien
 const tick = (name: string) => screen.getByRole("checkbox", { name: `Cocher ${name}` });
 const deleteButton = () => screen.queryByRole("button", { name: /SUPPRIMER \(/ });
 const dossier = () => screen.getByRole("dialog");
-const fileField = () => within(dossier()).getByLabelText("Fichier à importer") as HTMLInputElement;
+const fileField = () => within(dossier()).getByLabelText<HTMLInputElement>("Fichier à importer");
 
 const pendingDates = () => screen.queryAllByText("…", { selector: "tbody td" });
 

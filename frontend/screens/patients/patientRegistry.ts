@@ -72,7 +72,7 @@ export class PatientDateTally {
     const end = Math.min(total, this.next + count);
     for (; this.next < end; this.next++) {
       if (this.next < this.consultations.length) this.noteConsultation(this.next);
-      else this.noteAppointment(this.appointments[this.next - this.consultations.length]!);
+      else this.noteAppointment(this.appointments[this.next - this.consultations.length]);
     }
     return this.complete;
   }
@@ -86,13 +86,13 @@ export class PatientDateTally {
     const own = this.byId.get(patient.id);
     const first = lower(named?.firstCounted, own?.firstCounted);
     return {
-      lastConsultationDate: first === undefined ? NO_DATE : this.consultations[first]!.date,
+      lastConsultationDate: first === undefined ? NO_DATE : this.consultations[first].date,
       followUpDate: earlier(named?.followUp, own?.followUp) ?? NO_DATE,
     };
   }
 
   private noteConsultation(i: number): void {
-    const consultation = this.consultations[i]!;
+    const consultation = this.consultations[i];
     const counted = consultation.statut !== "Annuler" ? i : undefined;
     const next = consultation.prochainRendezVousDate
       ? `${consultation.prochainRendezVousDate} ${consultation.prochainRendezVousHeure || "08:00"}`

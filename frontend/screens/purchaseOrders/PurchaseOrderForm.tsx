@@ -12,6 +12,7 @@ import { Button } from "../../ui/Button";
 import { DateInput } from "../../ui/DateInput";
 import { failureMessage } from "../../ui/failure";
 import { formatAriary } from "../../ui/format";
+import { formText } from "../../ui/formText";
 import { showAlert } from "../../ui/ImportantDialog";
 import { Modal, ModalBody, FormFooter } from "../../ui/Modal";
 import { fieldLabel } from "../../ui/styles";
@@ -63,7 +64,7 @@ export function PurchaseOrderForm({ suppliers, medications, onClose, onSaved }: 
   const save = async (event: FormEvent<HTMLFormElement>) => {
     event.preventDefault();
     const fields = new FormData(event.currentTarget);
-    const fournisseurId = String(fields.get("fournisseurId") ?? "");
+    const fournisseurId = formText(fields, "fournisseurId");
     if (!fournisseurId) {
       showAlert("Veuillez sélectionner un fournisseur.");
       return;
@@ -78,7 +79,7 @@ export function PurchaseOrderForm({ suppliers, medications, onClose, onSaved }: 
         date: orderDate || todayIso(),
         ...(delivery && { dateLivraisonPrevue: delivery }),
         items: lines,
-        observations: String(fields.get("observations") ?? "").trim(),
+        observations: formText(fields, "observations").trim(),
       });
     } catch (error) {
       showAlert(failureMessage(error, "Création du bon impossible."));

@@ -92,7 +92,7 @@ const buttonsOf = (id: string) => within(cardOf(id)).queryAllByRole("button").ma
 const search = () => screen.getByPlaceholderText("Recherche fournisseur, date, médicament...");
 const field = (name: string) => document.querySelector(`form [name="${name}"]`) as HTMLInputElement;
 const formDates = () =>
-  ["Date du bon", "Livraison prévue", "Date expiration"].map((label) => within(screen.getByRole("dialog")).getByLabelText(label) as HTMLInputElement);
+  ["Date du bon", "Livraison prévue", "Date expiration"].map((label) => within(screen.getByRole("dialog")).getByLabelText<HTMLInputElement>(label));
 const formLines = () =>
   within(within(screen.getByRole("dialog")).getByText("Lignes du bon").closest("section")!)
     .getAllByRole("row")
@@ -165,14 +165,14 @@ describe("PurchaseOrdersScreen cards", () => {
     const { user } = open();
     await waitFor(() => expect(cards()).toHaveLength(4));
     await user.type(search(), text);
-    expect(titles().map((t) => t!.slice(3, t!.indexOf(" ")))).toEqual(ids);
+    expect(titles().map((t) => t.slice(3, t.indexOf(" ")))).toEqual(ids);
     expect(screen.queryByText("Aucun bon de commande trouvé.") !== null).toBe(ids.length === 0);
   });
 });
 
 test("a long list draws its first cards, and the search still looks through every order", async () => {
   const many = Array.from({ length: GROWTH_STEP * 3 }, (_, i): PurchaseOrder => ({
-    ...ORDERS[1]!,
+    ...ORDERS[1],
     id: `n${i}`,
     fournisseurNom: i === GROWTH_STEP * 3 - 1 ? "Dernier Grossiste" : "Pharmalux",
   }));
@@ -247,8 +247,8 @@ describe("PurchaseOrdersScreen order form", () => {
     const after = todayShown();
     expect(screen.getByRole("dialog", { name: "Nouveau bon de commande" })).toBeInTheDocument();
     const [date, delivery, expiry] = formDates();
-    expect([before, after]).toContain(date!.value);
-    expect([delivery!.value, expiry!.value]).toEqual(["", ""]);
+    expect([before, after]).toContain(date.value);
+    expect([delivery.value, expiry.value]).toEqual(["", ""]);
     const options = (name: string) =>
       [...(field(name) as unknown as HTMLSelectElement).options].map((o) => [o.text, o.value]);
     expect(options("fournisseurId")).toEqual([["Choisir...", ""], ["Épicentre Santé", "f-epi"], ["Pharmalux", "f-pl"]]);
@@ -292,7 +292,7 @@ describe("PurchaseOrdersScreen order form", () => {
     await user.click(screen.getByRole("button", { name: "AJOUTER AU BON" }));
     expect(formLines()).toHaveLength(2);
 
-    await user.click(screen.getAllByRole("button", { name: "Retirer Paracétamol 500 mg" })[0]!);
+    await user.click(screen.getAllByRole("button", { name: "Retirer Paracétamol 500 mg" })[0]);
     expect(formLines()).toEqual([["Paracétamol 500 mg", "1 boîte", "1 unité", "0 Ar", ""]]);
   });
 
@@ -317,7 +317,7 @@ describe("PurchaseOrdersScreen order form", () => {
     await user.selectOptions(field("fournisseurId"), "f-pl");
     await user.click(screen.getByRole("button", { name: "ENREGISTRER LE BON" }));
     await waitFor(() => expect(add).toHaveBeenCalledOnce());
-    const [sent] = add.mock.calls[0]![0].items!;
+    const [sent] = add.mock.calls[0][0].items!;
     expect(sent).not.toHaveProperty("medicationId");
     expect(sent).toMatchObject({ nom: "Amoxicilline 500 mg", quantiteUnites: 24, total: 4320, dateExpiration: "2027-06-30" });
   });
@@ -351,8 +351,8 @@ describe("PurchaseOrdersScreen order form", () => {
     const { user } = await openForm();
     await user.selectOptions(field("fournisseurId"), "f-epi");
     const [date, delivery] = formDates();
-    await user.clear(date!);
-    await user.type(delivery!, "01022026");
+    await user.clear(date);
+    await user.type(delivery, "01022026");
     await user.type(field("nom"), "Gants");
     await user.clear(field("prixUnitaire"));
     await user.type(field("prixUnitaire"), "500");
@@ -363,13 +363,13 @@ describe("PurchaseOrdersScreen order form", () => {
     const after = new Date().toISOString().slice(0, 10);
 
     await waitFor(() => expect(screen.queryByRole("dialog")).toBeNull());
-    const sent = add.mock.calls[0]![0];
+    const sent = add.mock.calls[0][0];
     expect(Object.keys(sent).sort()).toEqual(["date", "dateLivraisonPrevue", "fournisseurId", "items", "observations"]);
     expect([before, after]).toContain(sent.date);
     expect(sent).toMatchObject({ fournisseurId: "f-epi", dateLivraisonPrevue: "2026-02-01", observations: "avant la fin du mois" });
     expect(sent.items).toEqual([expect.objectContaining({ nom: "Gants", quantiteUnites: 1, prixUnitaire: 500, total: 500 })]);
 
-    const saved = stored().purchaseOrders[0]!;
+    const saved = stored().purchaseOrders[0];
     expect(saved).toMatchObject({ fournisseurNom: "Épicentre Santé", statut: "Commandé", total: 500, date: sent.date });
     await waitFor(() => expect(cards()).toHaveLength(5));
     expect(titles()[0]).toBe(`BC-${saved.id.toUpperCase()} · Épicentre Santé`);
@@ -383,8 +383,8 @@ describe("PurchaseOrdersScreen order form", () => {
     await user.click(screen.getByRole("button", { name: "AJOUTER AU BON" }));
     await user.click(screen.getByRole("button", { name: "ENREGISTRER LE BON" }));
     await waitFor(() => expect(add).toHaveBeenCalledOnce());
-    expect(add.mock.calls[0]![0]).not.toHaveProperty("dateLivraisonPrevue");
-    expect(add.mock.calls[0]![0].observations).toBe("");
+    expect(add.mock.calls[0][0]).not.toHaveProperty("dateLivraisonPrevue");
+    expect(add.mock.calls[0][0].observations).toBe("");
   });
 
   test.each([

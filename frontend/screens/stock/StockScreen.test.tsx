@@ -88,7 +88,7 @@ describe("StockScreen lists", () => {
   });
 
   test("without a low stock the counter is not red", async () => {
-    open({ medications: [MEDICATIONS[0]!] });
+    open({ medications: [MEDICATIONS[0]] });
     await waitFor(() => expect(cards()).toHaveLength(1));
     expect(tile("Stock faible")).toHaveTextContent("0");
     expect(tile("Stock faible")).not.toHaveClass("text-red-400");
@@ -121,10 +121,10 @@ describe("StockScreen lists", () => {
     open({ stockMovements: movements });
     await waitFor(() => expect(historyRows()).toHaveLength(80));
     expect(tile("Mouvements")).toHaveTextContent("86");
-    const first = within(historyRows()[0]!).getAllByRole("cell").map((cell) => cell.textContent);
+    const first = within(historyRows()[0]).getAllByRole("cell").map((cell) => cell.textContent);
     expect(first).toEqual(["2026-02-01", "Paracétamol 500mg", "ENTREE", "500", "600", "Ajustement manuel"]);
     // Equal dates keep their stored order: the last row shown is the 79th stored of that day.
-    expect(within(historyRows()[79]!).getAllByRole("cell")[3]).toHaveTextContent("78");
+    expect(within(historyRows()[79]).getAllByRole("cell")[3]).toHaveTextContent("78");
   });
 
   test("an exit shows in red with its patient; an entry in green", async () => {
@@ -136,11 +136,11 @@ describe("StockScreen lists", () => {
     });
     await waitFor(() => expect(historyRows()).toHaveLength(2));
     const [exit, entry] = historyRows().map((row) => within(row).getAllByRole("cell"));
-    expect(exit![2]).toHaveTextContent("SORTIE");
-    expect(exit![2]).toHaveClass("text-red-400");
-    expect(exit![5]).toHaveTextContent(/^Consultation · Rakoto Jean$/);
-    expect(entry![2]).toHaveClass("text-green-400");
-    expect(entry![5]).toHaveTextContent(/^Bon de commande$/);
+    expect(exit[2]).toHaveTextContent("SORTIE");
+    expect(exit[2]).toHaveClass("text-red-400");
+    expect(exit[5]).toHaveTextContent(/^Consultation · Rakoto Jean$/);
+    expect(entry[2]).toHaveClass("text-green-400");
+    expect(entry[5]).toHaveTextContent(/^Bon de commande$/);
   });
 
   test("with no movement the table holds one row across its columns", async () => {
@@ -166,7 +166,7 @@ describe("StockScreen lists", () => {
     await waitFor(() => expect(cards()).toHaveLength(3));
     expect(tile("Stock faible")).toHaveTextContent("1");
     await waitFor(() => expect(historyRows()).toHaveLength(2));
-    expect(within(historyRows()[0]!).getAllByRole("cell")[0]).toHaveTextContent("2026-02-01");
+    expect(within(historyRows()[0]).getAllByRole("cell")[0]).toHaveTextContent("2026-02-01");
     expect(tile("Mouvements")).toHaveTextContent("…");
 
     act(release);
@@ -225,7 +225,7 @@ describe("new medication", () => {
     expect(screen.queryByRole("dialog")).toBeNull();
     expect(cardOf("Ibuprofène 400mg")).toHaveTextContent("45 comprimé(s) · 3 boîte(s)");
     expect(tile("Mouvements")).toHaveTextContent("1");
-    expect(within(historyRows()[0]!).getAllByRole("cell").map((cell) => cell.textContent).slice(1)).toEqual([
+    expect(within(historyRows()[0]).getAllByRole("cell").map((cell) => cell.textContent).slice(1)).toEqual([
       "Ibuprofène 400mg",
       "ENTREE",
       "45",

@@ -9,6 +9,7 @@ import { firstFilled } from "../../data/document/values";
 import { Button } from "../../ui/Button";
 import { DateInput } from "../../ui/DateInput";
 import { failureMessage } from "../../ui/failure";
+import { formText } from "../../ui/formText";
 import { showAlert } from "../../ui/ImportantDialog";
 import { Modal, ModalBody, FormFooter } from "../../ui/Modal";
 import { fieldLabel } from "../../ui/styles";
@@ -38,7 +39,7 @@ export const ADD_STOCK = {
  * show: the initial stock is the packages times the units in each.
  */
 export function newMedicationOf(form: FormData): MedicationInput | { refusal: string } {
-  const text = (key: string) => String(form.get(key) ?? "");
+  const text = (key: string) => formText(form, key);
   const nom = text("nom").trim();
   const typeMedicament = text("typeMedicament").trim();
   if (!nom) return { refusal: NEW_MEDICATION.noName };

@@ -79,7 +79,7 @@ const decoder = new TextDecoder();
 const define = (object: Record<string, unknown>, key: string, value: unknown): void => {
   Object.defineProperty(object, key, { value, enumerable: true, writable: true, configurable: true });
 };
-const cloneError = (command: string, error: unknown): string => "Arguments invalides pour " + command + ": " + messageOf(error);
+const cloneError = (command: string, error: unknown): string => "Arguments invalides pour " + command + ": " + String(messageOf(error));
 
 /** The page's own keys only (but `skip`); every text well formed, with its length. */
 function prepare(args: Record<string, unknown>, skip?: string): { args: Record<string, unknown>; lengths: Lengths } {

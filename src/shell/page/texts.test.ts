@@ -92,9 +92,9 @@ describe("the parts of a long text", () => {
           for (const partLength of [2, 3, 5]) {
             const starts = partStarts(piecesOf(pieces), partLength);
             const problem = (what: string) => problems.push(`${JSON.stringify(pieces)} in parts of ${partLength}: ${what}`);
-            if (starts[0] !== 0 || starts.at(-1) !== text.length) problem(`starts ${starts}`);
+            if (starts[0] !== 0 || starts.at(-1) !== text.length) problem(`starts ${starts.join(",")}`);
             for (let i = 1; i < starts.length; i++) {
-              const [start, end] = [starts[i - 1]!, starts[i]!];
+              const [start, end] = [starts[i - 1], starts[i]];
               if (end <= start || end - start > partLength) problem(`part ${start}..${end}`);
               if (isHigh(text[end - 1]) && isLow(text[end])) problem(`pair split at ${end}`);
               // Shorter than a part only at the end of the text, or by the one
