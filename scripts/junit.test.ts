@@ -125,9 +125,8 @@ describe("testCases", () => {
     expect(cases.map((c) => c.file)).toEqual(["", "", "", "", ""]);
   });
 
-  it("reads ESLint's report: a case per clean file, a failed case per problem, warnings included", () => {
+  it("reads ESLint's report: a failed case per problem, warnings included, and nothing for the clean files", () => {
     expect(testCases({ runner: "ESLint", eslint: eslintJson, root: "/repo" })).toEqual([
-      { runner: "ESLint", file: "frontend/clean.ts", name: "no problem", outcome: "passed" },
       {
         runner: "ESLint",
         file: "frontend/ui/files.ts",
@@ -141,7 +140,16 @@ describe("testCases", () => {
         outcome: "failed",
       },
       { runner: "ESLint", file: "e2e/broken.e2e.ts", name: "3:1 parsing: Parsing error: ')' expected.", outcome: "failed" },
-      { runner: "ESLint", file: "/elsewhere/outside.ts", name: "no problem", outcome: "passed" },
+    ]);
+  });
+
+  it("reads a clean ESLint report as one passed case, however many files it read", () => {
+    const clean = JSON.stringify([
+      { filePath: "/repo/a.ts", messages: [] },
+      { filePath: "/repo/b.ts", messages: [] },
+    ]);
+    expect(testCases({ runner: "ESLint", eslint: clean, root: "/repo" })).toEqual([
+      { runner: "ESLint", file: "", name: "2 file(s), no problem", outcome: "passed" },
     ]);
   });
 
@@ -186,14 +194,14 @@ describe("summarize", () => {
 
   const passing = vitestXml.replace(/<failure[\s\S]*?<\/failure>/g, "");
 
-  it("names ESLint's problems first, by file and place, and counts its clean files", () => {
+  it("names ESLint's problems first, by file and place", () => {
     expect(summarize([{ runner: "ESLint", eslint: eslintJson, root: "/repo" }, { runner: "Vitest", xml: passing }])).toEqual({
       ok: false,
       lines: [
         "FAILED ESLint frontend/ui/files.ts :: 6:28 @typescript-eslint/no-floating-promises: Promises must be awaited.",
         "FAILED ESLint frontend/ui/files.ts :: 131:6 react-hooks/exhaustive-deps: React Hook useMemo has an unnecessary dependency.",
         "FAILED ESLint e2e/broken.e2e.ts :: 3:1 parsing: Parsing error: ')' expected.",
-        "6 passed, 3 failed, 1 skipped",
+        "4 passed, 3 failed, 1 skipped",
       ],
     });
   });

@@ -78,9 +78,8 @@ function lintCases({ runner, eslint, root }: LintReport): TestCase[] {
   if (eslint === null) return [];
   const files = lintedFiles(eslint);
   if (!files) return [{ runner, file: "", name: "its report is no ESLint report", outcome: "failed" }];
-  return files.flatMap(({ filePath, messages }): TestCase[] => {
+  const problems = files.flatMap(({ filePath, messages }): TestCase[] => {
     const file = filePath.startsWith(`${root}/`) ? filePath.slice(root.length + 1) : filePath;
-    if (messages.length === 0) return [{ runner, file, name: "no problem", outcome: "passed" }];
     return messages.map(({ ruleId, message, line = 0, column = 0 }) => ({
       runner,
       file,
@@ -89,6 +88,9 @@ function lintCases({ runner, eslint, root }: LintReport): TestCase[] {
       outcome: "failed",
     }));
   });
+  // A clean lint counts as one case, whatever the number of files it read: a file is no test.
+  if (problems.length > 0 || files.length === 0) return problems;
+  return [{ runner, file: "", name: `${files.length} file(s), no problem`, outcome: "passed" }];
 }
 
 export function testCases(report: Report): TestCase[] {
