@@ -114,13 +114,14 @@ constexpr bool answers_as(contract::Kind kind) {
 }
 
 template <contract::Kind kind, class Value>
-void answer(shell::Responder& responder, const state::Result<Value>& result) {
+void answer(shell::Responder& responder, state::Result<Value> result) {
   static_assert(answers_as<Value>(kind),
                 "the command's result is not of the kind its answer has in config/host_contract.json");
   if (!result) return responder.reject(state::error_text(result.error()));
   if constexpr (std::is_void_v<Value>) responder.resolve_null();
   else if constexpr (std::is_same_v<Value, std::uint64_t>) responder.resolve_json(std::to_string(*result));
-  else responder.resolve_text(*result);
+  // Moved, not copied: the document may be a hundred megabytes.
+  else responder.resolve_text(std::move(*result));
 }
 
 // The texts `plan` (which a save may go without) and `payload` of a request;

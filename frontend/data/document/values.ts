@@ -30,6 +30,7 @@
 //   compareLocale     locale-aware order: names shown to the user
 //   jsonCopy          the value as its JSON text would give it back       jsonCopy(undefined) → null
 //   deepFreeze        freezes the value and everything in it
+//   sameJson          true when two values surely have one JSON text     sameJson({ a: [1] }, { a: [1] }) → true
 
 export type JsonObject = Record<string, unknown>;
 
@@ -223,4 +224,36 @@ function freezeObject(value: object): void {
     const item = record[keys[i]];
     if (typeof item === "object" && item !== null && !Object.isFrozen(item)) freezeObject(item);
   }
+}
+
+const isPlainObject = (value: object): boolean => {
+  const prototype: unknown = Object.getPrototypeOf(value);
+  return (prototype === Object.prototype || prototype === null) && !("toJSON" in value);
+};
+
+/**
+ * True when the two values surely have one JSON text: the same value, or
+ * plain objects with the same keys in the same order and lists of the same
+ * length whose values are so, all the way down. Read without a text made: a
+ * record a read rule gives back unchanged is told so at no cost in memory.
+ * It may answer false for two values of one text (a value JSON leaves out
+ * beside a key the other lacks), never true for two of different texts.
+ */
+export function sameJson(a: unknown, b: unknown): boolean {
+  if (a === b) return true;
+  if (typeof a !== "object" || typeof b !== "object" || a === null || b === null) return false;
+  if (Array.isArray(a)) {
+    if (!Array.isArray(b) || a.length !== b.length) return false;
+    for (let i = 0; i < a.length; i++) if (!sameJson(a[i], b[i])) return false;
+    return true;
+  }
+  if (Array.isArray(b) || !isPlainObject(a) || !isPlainObject(b)) return false;
+  const keys = Object.keys(a);
+  const otherKeys = Object.keys(b);
+  if (keys.length !== otherKeys.length) return false;
+  for (let i = 0; i < keys.length; i++) {
+    const key = keys[i];
+    if (key !== otherKeys[i] || !sameJson((a as JsonObject)[key], (b as JsonObject)[key])) return false;
+  }
+  return true;
 }

@@ -13,27 +13,40 @@
 // The texts of records just read (the read rules may write a stored record
 // anew: an age that follows the birth date) go to the host ahead of the next
 // save, which the host holds without writing anything: the next save after
-// the history is read is then no longer than the change it stores.
+// the history is read is then no longer than the change it stores. They go a
+// few parts at a time, and the page lets go of each chunk's text once the
+// host holds it.
 import { hostText, invokeHost } from "./bridge";
 import { failureText } from "./saves";
 import type { SaveText } from "./serialize";
+import { nextTask, now, sliceDeadline } from "./slices";
 
 /** How the host's refusal of a plan begins: it does not hold the text the plan builds on. */
 const PLAN_REFUSED = "Sauvegarde par morceaux refusée";
 
 const HELD = -1;
 
-/** The arguments of save_app_state for the text, against the base and the chunks the host holds. */
-function saveArgs(text: SaveText, base: number, held: ReadonlySet<number>): { plan: string; payload: string | readonly string[] } {
+/** How much text of chunks sent ahead goes in one call: its parts are garbage the collector reclaims between two. */
+const AHEAD_LOT = 8 * 1024 * 1024;
+
+/**
+ * The arguments of save_app_state for the pieces at `indexes` (every piece by
+ * default), against the base and the chunks the host holds: only the others'
+ * texts are sent.
+ */
+async function saveArgs(
+  text: SaveText,
+  base: number,
+  held: ReadonlySet<number>,
+  indexes: readonly number[] = [...text.ids.keys()],
+): Promise<{ plan: string; payload: string | readonly string[] }> {
+  const isHeld = (id: number) => base !== 0 && id !== 0 && held.has(id);
+  const payload = await text.texts(indexes.filter((i) => !isHeld(text.ids[i])));
   const plan = [base];
-  const payload: string[] = [];
-  for (const [i, id] of text.ids.entries()) {
-    const piece = text.pieces[i];
-    if (base !== 0 && id !== 0 && held.has(id)) plan.push(id, HELD);
-    else {
-      plan.push(id, piece.length);
-      payload.push(piece);
-    }
+  let next = 0;
+  for (const i of indexes) {
+    const id = text.ids[i];
+    plan.push(id, isHeld(id) ? HELD : payload[next++].length);
   }
   return { plan: JSON.stringify(plan), payload: hostText(payload) };
 }
@@ -62,30 +75,48 @@ export class HostCopy {
 
   /**
    * Sends the chunks of the text that `build` gives which the host does not
-   * hold, for it to hold ahead of the next save. Nothing is stored; what does
-   * not reach the host goes with the next save.
+   * hold, for it to hold ahead of the next save, a lot at a time (a save may
+   * go between two). Nothing is stored; what does not reach the host goes
+   * with the next save.
    */
   holdAhead(build: () => Promise<SaveText>): void {
     if (this.base === 0 || this.aheadDue) return;
     this.aheadDue = true;
     void this.inTurn(async () => {
       this.aheadDue = false;
+      if (this.base !== 0) this.holdLot(await build(), 0);
+    });
+  }
+
+  /** Sends the next lot of chunks the host does not hold, from piece `from` on; then, in its turn, the lot after it. */
+  private holdLot(text: SaveText, from: number): void {
+    void this.inTurn(async () => {
       const { base, held } = this;
       if (base === 0) return;
-      const text = await build();
-      const ahead = { pieces: [] as string[], ids: [] as number[] };
-      for (const [i, id] of text.ids.entries()) {
+      const lot: number[] = [];
+      let length = 0;
+      let next = from;
+      let deadline = sliceDeadline();
+      for (; next < text.ids.length && length < AHEAD_LOT; next++) {
+        const id = text.ids[next];
         if (id === 0 || held.has(id)) continue;
-        ahead.pieces.push(text.pieces[i]);
-        ahead.ids.push(id);
+        lot.push(next);
+        length += text.text(next).length;
+        if (now() >= deadline) {
+          await nextTask();
+          deadline = sliceDeadline();
+        }
       }
-      if (ahead.ids.length === 0) return;
+      if (lot.length === 0) return;
       try {
-        await invokeHost("hold_text_pieces", saveArgs(ahead, base, new Set()));
+        await invokeHost("hold_text_pieces", await saveArgs(text, base, new Set(), lot));
       } catch {
         return;
       }
-      if (this.base === base) this.held = new Set([...this.held, ...ahead.ids]);
+      if (this.base !== base) return;
+      this.held = new Set([...this.held, ...lot.map((i) => text.ids[i])]);
+      text.letGo(lot);
+      this.holdLot(text, next);
     });
   }
 
@@ -101,17 +132,18 @@ export class HostCopy {
     this.forget();
     if (base !== 0) {
       try {
-        return this.stored(await invokeHost("save_app_state", saveArgs(text, base, held)), text);
+        return this.stored(await invokeHost("save_app_state", await saveArgs(text, base, held)), text);
       } catch (error) {
         if (!failureText(error).startsWith(PLAN_REFUSED)) throw error;
       }
     }
-    this.stored(await invokeHost("save_app_state", saveArgs(text, 0, held)), text);
+    this.stored(await invokeHost("save_app_state", await saveArgs(text, 0, held)), text);
   }
 
   private stored(answer: unknown, text: SaveText): void {
     if (!isBase(answer)) return;
     this.base = answer;
     this.held = new Set(text.ids.filter((id) => id !== 0));
+    text.letGo();
   }
 }

@@ -12,7 +12,7 @@ beforeEach(() => void (texts = newSavedTexts()));
 const hold = (database: unknown): HeldDatabase =>
   holdStored(database, undefined, (key, list, stored) => listRead(texts, key, list, stored));
 const saveText = (held: HeldDatabase, users: unknown, session: unknown) => saveTextOf(texts, held, users, session);
-const stateText = async (held: HeldDatabase, users: unknown, session: unknown) => (await saveText(held, users, session)).pieces.join("");
+const stateText = async (held: HeldDatabase, users: unknown, session: unknown) => (await saveText(held, users, session)).joined();
 
 const movement = (i: number, date = `2024-01-${String(1 + (i % 28)).padStart(2, "0")}`): StockMovement => ({
   id: `mv${i}`,
@@ -82,9 +82,9 @@ describe("the saved text", () => {
     const db = answerOf(first);
     db.patients = [...db.patients, ...db.patients];
     const second = heldAfterWrite(db, first);
-    const { pieces, ids } = await saveText(second, [], null);
-    const named = ids.filter((id) => id !== 0);
+    const text = await saveText(second, [], null);
+    const named = text.ids.filter((id) => id !== 0);
     expect(new Set(named).size).toBe(named.length);
-    expect(pieces.join("")).toBe(JSON.stringify({ db: plainOf(second), users: [], session: null }));
+    expect(await text.joined()).toBe(JSON.stringify({ db: plainOf(second), users: [], session: null }));
   });
 });

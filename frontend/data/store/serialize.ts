@@ -11,7 +11,11 @@
 // same order, in the next version of the collection keeps its chunk; only new
 // records, and the rest of a run that lost or changed one, are written again
 // as new chunks. A collection that did not change at all keeps every chunk.
-// The work runs in slices.
+// A chunk's text is let go once the host holds it: the page does not keep a
+// second copy of the document's text beside the host's. The same records
+// give the same text again, should a save need it anew (frozen records; a
+// save the host refused). The work runs in slices.
+import { sameJson } from "../document/values";
 import { COLLECTION_KEYS, type CollectionKey, type HeldDatabase, type HeldList, type StoredRead } from "./held";
 import { nextTask, now, sliceDeadline } from "./slices";
 
@@ -21,14 +25,20 @@ interface Chunk {
   /** Page-wide, never given twice: the host holds chunks by it. */
   readonly id: number;
   readonly records: readonly unknown[];
-  /** The records' JSON texts joined by ",". */
-  readonly text: string;
+  /** The records' JSON texts joined by ","; undefined once the host holds it. */
+  text: string | undefined;
 }
 
 // Page-wide, so that no two chunks the host may hold share a number, whatever
 // the store has forgotten since (a test's reset).
 let lastId = 0;
 const chunkOf = (records: readonly unknown[], text: string): Chunk => ({ id: ++lastId, records, text });
+
+/** One text for a run of records, the brackets cut off: no text per record to join. */
+const runText = (run: readonly unknown[]): string => JSON.stringify(run).slice(1, -1);
+
+/** The chunk's text, written again from its records when it was let go. */
+const textOf = (chunk: Chunk): string => (chunk.text ??= runText(chunk.records));
 
 interface Built {
   readonly list: HeldList | undefined;
@@ -91,9 +101,6 @@ function startsWith(records: readonly unknown[], start: number, chunk: Chunk): b
   return true;
 }
 
-/** One text for a run of records, the brackets cut off: no text per record to join. */
-const runText = (run: readonly unknown[]): string => JSON.stringify(run).slice(1, -1);
-
 /** Writes the records' texts into new chunks, a slice at a time. */
 async function writeChunks(records: readonly unknown[], into: Chunk[]): Promise<void> {
   let deadline = sliceDeadline();
@@ -107,7 +114,10 @@ async function writeChunks(records: readonly unknown[], into: Chunk[]): Promise<
   }
 }
 
-/** The chunks of the stored records whose records read give the same text, now over the records read. */
+/**
+ * The chunks of the stored records whose records read give the same text, now over the records read:
+ * the records compared as JSON values, since the chunk's text may have been let go.
+ */
 async function carriedOver(before: Built, { raw, read }: StoredRead): Promise<Built> {
   const carried: Chunk[] = [];
   let deadline = sliceDeadline();
@@ -118,7 +128,7 @@ async function carriedOver(before: Built, { raw, read }: StoredRead): Promise<Bu
       continue;
     }
     const run = read.slice(i, i + kept.records.length);
-    if (runText(run) === kept.text) carried.push({ id: kept.id, records: run, text: kept.text });
+    if (run.every((record, j) => sameJson(record, kept.records[j]))) carried.push({ id: kept.id, records: run, text: kept.text });
     i += run.length;
     if (now() >= deadline) {
       await nextTask();
@@ -134,7 +144,7 @@ function merged(chunks: readonly Chunk[]): Chunk[] {
   for (const chunk of chunks) {
     const previous = out.at(-1);
     if (previous && previous.records.length + chunk.records.length <= CHUNK_RECORDS / 4) {
-      out[out.length - 1] = chunkOf([...previous.records, ...chunk.records], `${previous.text},${chunk.text}`);
+      out[out.length - 1] = chunkOf([...previous.records, ...chunk.records], `${textOf(previous)},${textOf(chunk)}`);
     } else out.push(chunk);
   }
   return out;
@@ -185,9 +195,45 @@ async function buildChunks(texts: SavedTexts, key: CollectionKey, list: HeldList
  * or 0 for a piece that is no chunk (keys, brackets, commas). A number is
  * never given to two pieces of one text.
  */
-export interface SaveText {
-  readonly pieces: readonly string[];
+export class SaveText {
   readonly ids: readonly number[];
+
+  constructor(private readonly pieces: readonly (string | Chunk)[]) {
+    this.ids = pieces.map((piece) => (typeof piece === "string" ? 0 : piece.id));
+  }
+
+  /** The text of piece `index`. */
+  text(index: number): string {
+    const piece = this.pieces[index];
+    return typeof piece === "string" ? piece : textOf(piece);
+  }
+
+  /** The texts of the pieces at `indexes`, in slices (a text let go is written again). */
+  async texts(indexes: Iterable<number>): Promise<string[]> {
+    const texts: string[] = [];
+    let deadline = sliceDeadline();
+    for (const index of indexes) {
+      texts.push(this.text(index));
+      if (now() >= deadline) {
+        await nextTask();
+        deadline = sliceDeadline();
+      }
+    }
+    return texts;
+  }
+
+  /** The whole text (the browser's storage, tests). */
+  async joined(): Promise<string> {
+    return (await this.texts(this.ids.keys())).join("");
+  }
+
+  /** Lets go of the texts of the chunks at `indexes` (every chunk by default): the host holds them. */
+  letGo(indexes: Iterable<number> = this.ids.keys()): void {
+    for (const index of indexes) {
+      const piece = this.pieces[index];
+      if (typeof piece !== "string") piece.text = undefined;
+    }
+  }
 }
 
 // The texts of values held whole (the settings, a key this version does not
@@ -201,24 +247,20 @@ function valueChunk(value: object): Chunk {
 }
 
 class SaveTextBuilder {
-  readonly pieces: string[] = [];
-  readonly ids: number[] = [];
+  readonly pieces: (string | Chunk)[] = [];
   private readonly named = new Set<number>();
 
   glue(text: string): void {
-    if (this.ids.at(-1) === 0) this.pieces[this.pieces.length - 1] += text;
-    else {
-      this.pieces.push(text);
-      this.ids.push(0);
-    }
+    const last = this.pieces.length - 1;
+    if (typeof this.pieces[last] === "string") this.pieces[last] += text;
+    else this.pieces.push(text);
   }
 
   chunk(chunk: Chunk): void {
     // The same records twice in a list: the second time as a text of its own.
-    if (this.named.has(chunk.id)) return this.glue(chunk.text);
+    if (this.named.has(chunk.id)) return this.glue(textOf(chunk));
     this.named.add(chunk.id);
-    this.pieces.push(chunk.text);
-    this.ids.push(chunk.id);
+    this.pieces.push(chunk);
   }
 
   value(value: unknown): void {
@@ -246,5 +288,5 @@ export async function saveText(texts: SavedTexts, held: HeldDatabase, users: unk
     text.value(value);
   }
   text.glue(`},"users":${JSON.stringify(users)},"session":${JSON.stringify(session)}}`);
-  return { pieces: text.pieces, ids: text.ids };
+  return new SaveText(text.pieces);
 }

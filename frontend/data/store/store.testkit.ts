@@ -7,5 +7,5 @@ export async function heldStateText(): Promise<string> {
   const state = storeState();
   if (state.mode.kind !== "hostHeld") throw new Error("the store holds no host document");
   const { held, users, session } = state.mode;
-  return (await saveText(state.texts, held, users, session)).pieces.join("");
+  return (await saveText(state.texts, held, users, session)).joined();
 }

@@ -6,6 +6,7 @@
 #include "shell/gtk/main_window.h"
 #include "shell/gtk/message_language.h"
 #include "shell/gtk/scheme.h"
+#include "shell/gtk/script_heap.h"
 #include "shell/gtk/session_end.h"
 #include "shell/gtk/window_options.h"
 
@@ -23,6 +24,7 @@ Result<std::unique_ptr<App>> App::start(const Builder& builder, Context context)
   for (const auto& window : context.config.windows)
     if (auto checked = check_window_options(window); !checked) return err(checked.error());
   speak_french();
+  limit_script_heap_growth();
   if (!gtk_init_check(nullptr, nullptr)) {
     const char* display = std::getenv("DISPLAY");
     return err(std::string("impossible d'ouvrir l'affichage graphique") +

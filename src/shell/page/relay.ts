@@ -10,6 +10,7 @@
 // (btoa is many times faster than TextEncoder), else UTF-8 (TextEncoder
 // writes U+FFFD for a lone half). From the host: UTF-8, which the page
 // library decodes, one part in each of its tasks.
+import { PartGate } from "./partGate";
 import { messageOf, PORT_TAG, type HostAnswer, type HostCall, type HostMessage, type RelayCall, type RelayReply } from "./protocol";
 
 /** Posts a message to the host's handler; resolves with the host's answer. */
@@ -18,6 +19,12 @@ export type PostToHost = (message: HostMessage) => Promise<HostAnswer>;
 // Two parts asked for at a time keep the host busy; more would let their
 // answers pile up into one long task of the page.
 const FETCHES = 2;
+
+// Parts on their way to the host at a time (partGate.ts). One: with two or
+// three, the ten-year document's first save after a start still left the
+// web process above a gigabyte in some runs; with one, never, for about a
+// second more on that save (a round trip for each of its 55 parts).
+const PARTS_ON_THEIR_WAY = 1;
 
 export function startRelay(post: PostToHost): void {
   const encoder = new TextEncoder();
@@ -28,6 +35,7 @@ export function startRelay(post: PostToHost): void {
       return { latin1: false, data: encoder.encode(text).toBase64() };
     }
   };
+  const gate = new PartGate(PARTS_ON_THEIR_WAY);
   const channel = new MessageChannel();
   const port = channel.port1;
   const reply = (message: RelayReply): void => port.postMessage(message);
@@ -46,7 +54,8 @@ export function startRelay(post: PostToHost): void {
     } catch (error) {
       answered = Promise.reject(error);
     }
-    if (message.part !== undefined) reply({ sent: true });
+    if (message.part !== undefined)
+      gate.posted(message.part.index === message.part.count - 1, answered, () => reply({ sent: true }));
     answered.then((envelope) => {
       if (!envelope || typeof envelope === "string" || envelope.ok !== true || envelope.transfer === undefined)
         return answer(envelope);
