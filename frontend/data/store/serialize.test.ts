@@ -5,6 +5,7 @@ import { beforeEach, describe, expect, it } from "vitest";
 import type { ClinicDatabase, StockMovement } from "../document/model";
 import { answerOf, heldAfterWrite, holdStored, plainOf, type HeldDatabase } from "./held";
 import { listRead, newSavedTexts, saveText as saveTextOf, type SavedTexts } from "./serialize";
+import { wholeText } from "./store.testkit";
 
 // What the texts keep from one save to the next, as the store keeps it: told of every list as it is read.
 let texts: SavedTexts;
@@ -12,7 +13,7 @@ beforeEach(() => void (texts = newSavedTexts()));
 const hold = (database: unknown): HeldDatabase =>
   holdStored(database, undefined, (key, list, stored) => listRead(texts, key, list, stored));
 const saveText = (held: HeldDatabase, users: unknown, session: unknown) => saveTextOf(texts, held, users, session);
-const stateText = async (held: HeldDatabase, users: unknown, session: unknown) => (await saveText(held, users, session)).joined();
+const stateText = async (held: HeldDatabase, users: unknown, session: unknown) => wholeText(await saveText(held, users, session));
 
 const movement = (i: number, date = `2024-01-${String(1 + (i % 28)).padStart(2, "0")}`): StockMovement => ({
   id: `mv${i}`,
@@ -85,6 +86,6 @@ describe("the saved text", () => {
     const text = await saveText(second, [], null);
     const named = text.ids.filter((id) => id !== 0);
     expect(new Set(named).size).toBe(named.length);
-    expect(await text.joined()).toBe(JSON.stringify({ db: plainOf(second), users: [], session: null }));
+    expect(await wholeText(text)).toBe(JSON.stringify({ db: plainOf(second), users: [], session: null }));
   });
 });

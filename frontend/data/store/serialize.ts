@@ -222,11 +222,6 @@ export class SaveText {
     return texts;
   }
 
-  /** The whole text (the browser's storage, tests). */
-  async joined(): Promise<string> {
-    return (await this.texts(this.ids.keys())).join("");
-  }
-
   /** Lets go of the texts of the chunks at `indexes` (every chunk by default): the host holds them. */
   letGo(indexes: Iterable<number> = this.ids.keys()): void {
     for (const index of indexes) {
