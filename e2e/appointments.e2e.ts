@@ -1,6 +1,6 @@
 import { expect, test } from "vitest";
 import type { Page } from "playwright-core";
-import { sharedBrowser, openSignedIn, storedDatabase } from "./browser";
+import { sharedBrowser, openSignedIn, storedDatabase, dialogText } from "./browser";
 
 const browser = sharedBrowser();
 
@@ -72,7 +72,7 @@ test.each([
   await date.fill("");
   await date.pressSequentially(typed);
   await page.getByRole("button", { name: "ENREGISTRER" }).click();
-  await expect.poll(() => page.locator(".important-dialog-message").textContent()).toBe(refusal);
+  await expect.poll(() => dialogText(page)).toBe(refusal);
   expect(await page.getByText("Planifier un premier rendez-vous").isVisible()).toBe(true);
   expect(await page.getByPlaceholder("Ex : NOMENY Luc").inputValue()).toBe("Nomeny Luc");
   expect(await storedAppointments(page)).toEqual([FIRST]);
@@ -84,7 +84,7 @@ test("a name of blanks is refused with its alert and nothing is saved", async ()
   await page.getByRole("button", { name: "PLANIFIER" }).click();
   await page.getByPlaceholder("Ex : NOMENY Luc").fill("    ");
   await page.getByRole("button", { name: "ENREGISTRER" }).click();
-  await expect.poll(() => page.locator(".important-dialog-message").textContent()).toBe("Veuillez saisir le nom et prénoms du patient.");
+  await expect.poll(() => dialogText(page)).toBe("Veuillez saisir le nom et prénoms du patient.");
   expect(await page.getByText("Planifier un premier rendez-vous").isVisible()).toBe(true);
   expect(await storedAppointments(page)).toEqual([FIRST]);
   await context.close();
@@ -95,7 +95,7 @@ test("a confirmed cancellation removes the card from both screens", async () => 
   await expect.poll(() => cards(page).count()).toBe(1);
   await cards(page).getByRole("button", { name: "Annuler" }).click();
   await expect
-    .poll(() => page.locator(".important-dialog-message").textContent())
+    .poll(() => dialogText(page))
     .toBe(`Annuler le rendez-vous de Rakoto Jean le ${FIRST.date} à 09:00 ?`);
   await page.getByRole("button", { name: "CONFIRMER" }).click();
   await expect.poll(() => page.getByText("Aucun premier rendez-vous pour cette recherche.").isVisible()).toBe(true);
@@ -104,7 +104,7 @@ test("a confirmed cancellation removes the card from both screens", async () => 
   await expect.poll(() => cards(page).count()).toBe(1);
   await cards(page).getByRole("button", { name: "Annuler" }).click();
   await expect
-    .poll(() => page.locator(".important-dialog-message").textContent())
+    .poll(() => dialogText(page))
     .toBe(`Annuler le suivi de Hery Zo le ${FOLLOW_UP.date} à 10:30 ?`);
   await page.getByRole("button", { name: "CONFIRMER" }).click();
   await expect.poll(() => page.getByText("Aucun rendez-vous de suivi pour cette recherche.").isVisible()).toBe(true);

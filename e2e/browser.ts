@@ -7,6 +7,7 @@ export { launchChromium };
 
 /** Where the page keeps the clinic data in browser storage. */
 export const DB_KEY = "tessaroune_db_v3_offline";
+const SETTINGS_KEY = "tessaroune_settings_v2";
 
 export const baseUrl = (): string => inject("baseUrl");
 
@@ -78,7 +79,10 @@ export const storedDatabase = (page: Page): Promise<ClinicDatabase> =>
 
 /** The practice's settings as the page last wrote them to browser storage, beside the clinic data. */
 export const storedSettings = (page: Page): Promise<ClinicSettings> =>
-  page.evaluate(() => JSON.parse(localStorage.getItem("tessaroune_settings_v2") ?? "{}") as ClinicSettings);
+  page.evaluate((key) => JSON.parse(localStorage.getItem(key) ?? "{}") as ClinicSettings, SETTINGS_KEY);
+
+/** The text of the message dialog shown; null while none is. */
+export const dialogText = (page: Page): Promise<string | null> => page.locator(".important-dialog-message").textContent();
 
 /** What the content security policy has refused in the page so far. */
 export const policyViolations = (page: Page): Promise<string[]> => page.evaluate(() => window.__policyViolations ?? []);

@@ -1,6 +1,6 @@
 import { expect, test } from "vitest";
 import type { Page } from "playwright-core";
-import { DB_KEY, expectDrawnAsTheViewNears, sharedBrowser, openSignedIn, storedDatabase } from "./browser";
+import { DB_KEY, expectDrawnAsTheViewNears, sharedBrowser, openSignedIn, storedDatabase, dialogText } from "./browser";
 
 const browser = sharedBrowser();
 
@@ -18,7 +18,6 @@ const DB = {
 
 const form = (page: Page) => page.getByRole("dialog", { name: "Nouvelle consultation · Fiche de renseignement patient" });
 const named = (page: Page, name: string) => form(page).locator(`[name="${name}"]`);
-const dialogText = (page: Page) => page.locator(".important-dialog-message").textContent();
 
 /** From the appointments screen, " Consulter" on the card of that patient. */
 async function consultFromCard(page: Page, sidebar: string, patient: string) {
@@ -64,7 +63,7 @@ test("the main road from a first-appointment card, then the follow-up visit pre-
     "Veuillez saisir une heure valide au format HH:MM (ex : 10:30).",
   );
   await expect
-    .poll(() => page.locator(".important-dialog-message").textContent())
+    .poll(() => dialogText(page))
     .toBe("Veuillez saisir une heure valide au format HH:MM (ex : 10:30).");
   await page.locator(".important-dialog-ok").click();
   expect((await storedDatabase(page)).consultations).toEqual([]);

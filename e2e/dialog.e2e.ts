@@ -1,6 +1,6 @@
 import { expect, test } from "vitest";
 import type { Page } from "playwright-core";
-import { openPage, openSignedIn, sharedBrowser, storedDatabase } from "./browser";
+import { openPage, openSignedIn, sharedBrowser, storedDatabase, dialogText } from "./browser";
 import { OLDER_ACCOUNT } from "./accounts";
 
 // The message dialog as a person at the keyboard meets it, in Chromium: it
@@ -10,7 +10,6 @@ import { OLDER_ACCOUNT } from "./accounts";
 const browser = sharedBrowser();
 
 const card = (page: Page) => page.getByRole("alertdialog");
-const message = (page: Page) => page.locator(".important-dialog-message").textContent();
 /** The text, else the name, of the element that has the focus. */
 const focused = (page: Page) =>
   page.evaluate(() => {
@@ -55,7 +54,7 @@ test("a refused sign-in: Enter dismisses the message once, letters typed meanwhi
 
   await page.keyboard.press("Enter");
   await card(page).waitFor();
-  expect(await message(page)).toBe("Nom d’utilisateur ou mot de passe incorrect.");
+  expect(await dialogText(page)).toBe("Nom d’utilisateur ou mot de passe incorrect.");
   expect(await focused(page)).toBe("OK");
   await page.keyboard.type("x");
   expect(await page.inputValue('[name="password"]')).toBe("Antsirabe");
@@ -90,7 +89,7 @@ test("ORDONNANCE VIDE pressed with Enter prints one sheet: the Enter that dismis
 
   await page.keyboard.press("Enter");
   await expect
-    .poll(() => message(page))
+    .poll(() => dialogText(page))
     .toBe("Ordonnance vide générée. Choisissez ou vérifiez l’emplacement d’enregistrement sur votre PC.");
   expect(await focused(page)).toBe("OK");
   await expect.poll(() => downloads).toEqual([expect.stringMatching(/^ordonnance_vide_Rabe_Koto_\d{4}-\d{2}-\d{2}\.pdf$/)]);
@@ -116,7 +115,7 @@ test("messages raised in a row over a form: the last keeps the focus, Tab stays 
     window.alert("Sauvegarde impossible.");
   });
   expect(await page.locator(".important-dialog-card").count()).toBe(1);
-  expect(await message(page)).toBe("Sauvegarde impossible.");
+  expect(await dialogText(page)).toBe("Sauvegarde impossible.");
   for (let i = 0; i < 3; i++) {
     await page.keyboard.press("Tab");
     expect(await focused(page)).toBe("OK");

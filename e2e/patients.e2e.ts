@@ -5,7 +5,7 @@ import { afterAll, beforeAll, expect, test } from "vitest";
 import type { Browser, Locator, Page } from "playwright-core";
 import { ClinicApi } from "../frontend/data/clinicApi";
 import { readDatabase } from "../frontend/data/store/database";
-import { launchChromium, openSignedIn, policyViolations, storedDatabase } from "./browser";
+import { launchChromium, openSignedIn, policyViolations, storedDatabase, dialogText } from "./browser";
 
 const RENDERS = resolve(import.meta.dirname, "../build/renders");
 
@@ -116,7 +116,7 @@ test("two ticked patients are deleted after the confirmation; their consultation
   await row(page, "Rasoa Vola Marie").getByRole("checkbox").check();
   expect(await page.getByRole("checkbox", { name: "Cocher les patients affichés" }).isChecked()).toBe(true);
   await page.getByRole("button", { name: "SUPPRIMER (2)" }).click();
-  await expect.poll(() => page.locator(".important-dialog-message").textContent()).toBe("Supprimer 2 patient(s) sélectionné(s) ?");
+  await expect.poll(() => dialogText(page)).toBe("Supprimer 2 patient(s) sélectionné(s) ?");
   await page.getByRole("button", { name: "CONFIRMER" }).click();
 
   await expect

@@ -1,13 +1,12 @@
 import { expect, test } from "vitest";
 import type { Page } from "playwright-core";
 import { AMOXICILLIN } from "../frontend/screens/purchaseOrders/purchasing.testkit";
-import { expectDrawnAsTheViewNears, sharedBrowser, openSignedIn, storedDatabase } from "./browser";
+import { expectDrawnAsTheViewNears, sharedBrowser, openSignedIn, storedDatabase, dialogText } from "./browser";
 
 const browser = sharedBrowser();
 
 const SUPPLIER = { id: "f-pl", nom: "Pharmalux", dateCreation: "2025-01-02" };
 
-const dialogText = (page: Page) => page.locator(".important-dialog-message").textContent();
 const field = (page: Page, name: string) => page.locator(`form [name="${name}"]`);
 const orderCards = (page: Page) => page.locator("article");
 const formLines = (page: Page) => page.locator("section", { hasText: "Lignes du bon" }).locator("tbody tr");

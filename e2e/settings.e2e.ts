@@ -1,7 +1,7 @@
 import { readFile } from "node:fs/promises";
 import { expect, test } from "vitest";
 import type { Page } from "playwright-core";
-import { sharedBrowser, openSignedIn, storedSettings } from "./browser";
+import { sharedBrowser, openSignedIn, storedSettings, dialogText } from "./browser";
 
 const browser = sharedBrowser();
 
@@ -101,11 +101,11 @@ test("the browser restore, once confirmed, shows its refusal and changes nothing
   const { context, page } = await signedInAt("/settings");
   await page.getByRole("button", { name: "RESTAURATION" }).click();
   await expect
-    .poll(() => page.locator(".important-dialog-message").textContent())
+    .poll(() => dialogText(page))
     .toBe("Restaurer une sauvegarde va remplacer les données actuelles. Continuer ?");
   await page.getByRole("button", { name: "CONFIRMER" }).click();
   await expect
-    .poll(() => page.locator(".important-dialog-message").textContent())
+    .poll(() => dialogText(page))
     .toMatch(/^La restauration avec choix de fichier est disponible dans la version installée .+\.$/);
   expect(await banner(page).count()).toBe(0);
   expect(await nameField(page).inputValue()).toBe("CLINIQUE BRENOVA+");

@@ -63,13 +63,11 @@ function percentDecodedBytes(text: string): Uint8Array<ArrayBuffer> {
  * URL (no "data:" in front, no comma) or its Base64 cannot be read.
  */
 export function dataUrlContent(url: string): DataUrlContent | null {
-  if (!/^data:/i.test(url)) return null;
-  const comma = url.indexOf(",");
-  if (comma < 0) return null;
-  const header = url.slice("data:".length, comma);
+  const parts = dataUrlParts(url);
+  if (!parts) return null;
+  const { comma, paramsEnd, base64 } = parts;
   const body = url.slice(comma + 1);
-  const base64 = /;\s*base64\s*$/i.exec(header);
-  const written = (base64 ? header.slice(0, base64.index) : header).trim();
+  const written = url.slice("data:".length, paramsEnd).trim();
   const type = written === "" ? "text/plain;charset=US-ASCII" : written.startsWith(";") ? `text/plain${written}` : written;
   if (!base64) return { type, bytes: percentDecodedBytes(body) };
   try {
@@ -89,9 +87,21 @@ export function dataUrlContent(url: string): DataUrlContent | null {
  * no data URL comes back as it is.
  */
 export function withFileName(url: string, fileName: string): string {
-  const comma = url.indexOf(",");
-  if (!/^data:/i.test(url) || comma < 0) return url;
-  const base64 = /;\s*base64\s*$/i.exec(url.slice(0, comma));
-  const end = base64 ? base64.index : comma;
+  const parts = dataUrlParts(url);
+  if (!parts) return url;
+  const end = parts.paramsEnd;
   return `${url.slice(0, end)};name=${encodeURIComponent(fileName)}${url.slice(end)}`;
+}
+
+/**
+ * Where a data URL's header ends (its comma), where its media type and
+ * parameters end (before ";base64", if it says so), and whether its body is
+ * Base64; null for a text that is no data URL.
+ */
+function dataUrlParts(url: string): { comma: number; paramsEnd: number; base64: boolean } | null {
+  if (!/^data:/i.test(url)) return null;
+  const comma = url.indexOf(",");
+  if (comma < 0) return null;
+  const base64 = /;\s*base64\s*$/i.exec(url.slice(0, comma));
+  return { comma, paramsEnd: base64 ? base64.index : comma, base64: base64 !== null };
 }

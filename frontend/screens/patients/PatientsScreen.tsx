@@ -234,7 +234,7 @@ function PatientCells({ patient, dates, ticked, onTick, onOpen }: PatientCellsPr
       <td className="px-1.5">
         <input type="checkbox" aria-label={`Cocher ${name}`} checked={ticked} onChange={onTick} className="h-4 w-4 cursor-pointer accent-accent" />
       </td>
-      <td className={`px-1.5 text-sm font-bold text-white ${nameCell}`}>{name}</td>
+      <td className={`${cell} font-bold text-white ${nameCell}`}>{name}</td>
       <td className={mono}>
         {patient.dateNaissance || "-"} · {patient.age} ans
       </td>
