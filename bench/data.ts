@@ -7,7 +7,7 @@
 import { performance } from "node:perf_hooks";
 import { ClinicApi } from "../frontend/data/clinicApi";
 import { readDatabase, writeDatabase } from "../frontend/data/store/database";
-import { COLLECTION_KEYS } from "../frontend/data/store/held";
+import { COLLECTION_KEYS } from "../frontend/data/document/model";
 import { currentDatabase, ensureInitialized, isHostMode, resetStoreForTests, settleSaves } from "../frontend/data/store/store";
 import { heldStateText } from "../frontend/data/store/store.testkit";
 import { generateDocument, SIZES } from "./generate";

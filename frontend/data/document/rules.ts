@@ -9,7 +9,7 @@ import type {
 } from "./model";
 import { completedOnRead, recordOf, type PartlyWritten } from "./records";
 import { NO_PATIENT_NAME, PAYMENT_ORIGIN } from "./texts";
-import { asText, boundedOr, firstPresent, isMissing, numberOr, textOr } from "./values";
+import { asText, boundedOr, firstPresent, isMissing, numberOr, textOr, trimmedText } from "./values";
 
 export const MOBILE_MONEY_REFERENCE_MESSAGE = "Veuillez saisir la référence du paiement Mobile Money.";
 
@@ -180,7 +180,7 @@ export function buildPaymentRecord(input: PaymentRecordInput): PaymentRecord {
       montant: paid,
       // Kept as passed; the next read reduces it to "Cash" or "Mobile Money".
       methodePaiement: method,
-      referencePaiement: asText(input.referencePaiement).trim() || undefined,
+      referencePaiement: trimmedText(input.referencePaiement),
       note: "Paiement initial",
     });
     paiements.push(completedOnRead<PaymentEntry, "methodePaiement">(entry));
@@ -199,7 +199,7 @@ export function buildPaymentRecord(input: PaymentRecordInput): PaymentRecord {
     statut: paymentStatus(due, paid),
     datesPrevues: normalizePlannedDates(input.datesPrevues),
     paiements,
-    observations: asText(input.observations).trim() || undefined,
+    observations: trimmedText(input.observations),
     origine: isMissing(input.origine) ? PAYMENT_ORIGIN.manual : asText(input.origine),
   });
 }

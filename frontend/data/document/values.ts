@@ -21,6 +21,7 @@
 //   textOr            as text, or the fallback when it has none          textOr(0, "x") → "x"
 //   textUnlessNull    as text, or the fallback when absent or null       textUnlessNull("", "x") → ""
 //   trimmedOr         trimmed text, or the fallback when that is empty
+//   trimmedText       as text, trimmed; undefined when that is empty      trimmedText(0) → "0"
 //   numberOr          a number within MAX_NUMBER but 0, or the fallback  numberOr("7", 0) → 7
 //   numberUnlessNull  as numberOr, but a stored 0 stays 0                numberUnlessNull(0, 5) → 0
 //   boundedOr         a worked-out number within MAX_NUMBER, or the fallback
@@ -160,6 +161,9 @@ export function textUnlessNull(value: unknown, fallback: string): string {
 export function trimmedOr(value: unknown, fallback: string): string {
   return firstFilled(value) || fallback;
 }
+
+/** The value as text, trimmed; undefined when that is empty (an optional field left blank). */
+export const trimmedText = (value: unknown): string | undefined => asText(value).trim() || undefined;
 
 /** The value as a number; the fallback when it reads as none, or as 0 (missing). */
 export function numberOr(value: unknown, fallback: number): number {

@@ -6,7 +6,7 @@ import { ageFromBirthDate, buildPaymentRecord, computeBmi, newId, normalizeIdent
 import { DEFAULT_TIME, insufficientStockMessage, MOVEMENT_SOURCE, NO_PATIENT_NAME, PAYMENT_ORIGIN } from "../document/texts";
 import { sexeOf } from "../document/normalizers";
 import { completedOnRead, overStoredKeys, recordOf, type PartlyWritten } from "../document/records";
-import { asRecord, asText, hasValue, isMissing, listOf, numberOr } from "../document/values";
+import { asRecord, asText, hasValue, isMissing, listOf, numberOr, trimmedText } from "../document/values";
 import { putFirst, readDatabaseWith, readFirstRecords } from "../store/database";
 import { findOrCreatePatient, resolveGivenMedication, type ConsultationInput } from "./domain";
 import { changeStock } from "./stockChanges";
@@ -72,7 +72,7 @@ function consultationRecord(
   nextVisit: { date: string; heure: string } | undefined,
 ): WrittenConsultation {
   const givenId = isMissing(input.patientId) ? undefined : asText(input.patientId);
-  const dateNaissance = asText(input.dateNaissance).trim() || undefined;
+  const dateNaissance = trimmedText(input.dateNaissance);
   const poids = measure(input.poids);
   const tailleCm = measure(input.tailleCm);
   const imcManuel = measure(input.imcManuel);

@@ -5,7 +5,7 @@ import { ageFromBirthDate, newId, normalizeIdentity, todayIso, type NewStockMove
 import { sexeOf } from "../document/normalizers";
 import { DEFAULT_MEDICATION_NAME, DEFAULT_UNIT } from "../document/texts";
 import { recordOf } from "../document/records";
-import { asText, firstPresent, hasValue, isMissing, numberOr, textOr } from "../document/values";
+import { asText, firstPresent, hasValue, isMissing, numberOr, textOr, trimmedText } from "../document/values";
 import { putFirst } from "../store/database";
 import { replaced } from "./mutate";
 
@@ -125,8 +125,8 @@ export function resolveGivenMedication(db: ClinicDatabase, line: GivenMedication
     nom: asText(firstPresent(line.nom, medication?.nom) ?? DEFAULT_MEDICATION_NAME),
     quantite: Math.max(numberOr(line.quantite, 0), 0),
     uniteVente: asText(firstPresent(line.uniteVente, medication?.uniteVente) ?? DEFAULT_UNIT),
-    posologie: asText(line.posologie).trim() || undefined,
-    observation: asText(line.observation).trim() || undefined,
+    posologie: trimmedText(line.posologie),
+    observation: trimmedText(line.observation),
   });
 }
 

@@ -3,7 +3,7 @@
 import type { Patient, PatientFile } from "../document/model";
 import { completedOnRead, overStoredKeys, type PartlyWritten } from "../document/records";
 import { ageFromBirthDate, newId, todayIso } from "../document/rules";
-import { asText, compareLocale, isMissing, listOf, numberOr } from "../document/values";
+import { compareLocale, isMissing, listOf, numberOr, trimmedText } from "../document/values";
 import { readDatabaseWith } from "../store/database";
 import { findOrRefuse, mutate, replaced } from "./mutate";
 
@@ -30,7 +30,7 @@ export const patientOperations = {
     return mutate((db) => {
       const { id: _replaced, ...given } = input;
       const id = newId();
-      const dateNaissance = asText(input.dateNaissance).trim() || undefined;
+      const dateNaissance = trimmedText(input.dateNaissance);
       // The new id first, then every given key in its place, the operation's own fields set over them.
       const written: PartlyWritten<Patient, GivenField> = overStoredKeys<Omit<Patient, GivenField>>(
         { id, ...given },

@@ -15,7 +15,7 @@ import {
   type WrittenPaymentEntry,
 } from "../document/rules";
 import { PAYMENT_ORIGIN } from "../document/texts";
-import { asText, compareText, isMissing, listOf, numberOr } from "../document/values";
+import { asText, compareText, isMissing, listOf, numberOr, trimmedText } from "../document/values";
 import { putFirst, readDatabase } from "../store/database";
 import { findOrRefuse, mutate, replaced } from "./mutate";
 
@@ -159,8 +159,8 @@ export const paymentOperations = {
         datePaiement: isMissing(payment.datePaiement) ? todayIso() : asText(payment.datePaiement),
         // Left out when not given: the read takes an entry without a method as "Cash".
         methodePaiement: isMissing(payment.methodePaiement) ? undefined : payment.methodePaiement,
-        referencePaiement: asText(payment.referencePaiement).trim() || undefined,
-        note: asText(payment.note).trim() || undefined,
+        referencePaiement: trimmedText(payment.referencePaiement),
+        note: trimmedText(payment.note),
       });
 
       const paiements = [...record.paiements, completedOnRead<PaymentEntry, "methodePaiement">(entry)];

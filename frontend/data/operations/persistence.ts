@@ -3,7 +3,7 @@
 // for the saves, and whether every change has reached the host (asked when
 // the window closes); and what it asks of it: the screens' collections read
 // ahead.
-import type { CollectionKey } from "../store/held";
+import type { CollectionKey } from "../document/model";
 import { readAhead } from "../store/reading";
 import { settleSaves, takeStartNotice, watchSaveFailure, watchSavesAwaited } from "../store/store";
 

@@ -6,7 +6,7 @@ import { normalizePurchaseOrderLine } from "../document/normalizers";
 import { completedOnRead, recordOf, type PartlyWritten } from "../document/records";
 import { newId, todayIso } from "../document/rules";
 import { MOVEMENT_SOURCE } from "../document/texts";
-import { asRecord, asText, compareLocale, isMissing, listOf } from "../document/values";
+import { asRecord, asText, compareLocale, isMissing, listOf, trimmedText } from "../document/values";
 import { putFirst, readDatabaseWith } from "../store/database";
 import { changeStock } from "./stockChanges";
 import { findOrRefuse, mutate, replaced, unchanged } from "./mutate";
@@ -28,7 +28,6 @@ export interface PurchaseOrderInput {
 }
 
 /** A given text, trimmed; empty, left out. */
-const trimmedText = (value: unknown): string | undefined => asText(value).trim() || undefined;
 
 /** The supplier with its optional texts trimmed, empty ones left out, in stored key order. */
 function supplierRecord(id: string, nom: string, fields: SupplierInput, dateCreation: string): Supplier {

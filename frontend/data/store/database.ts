@@ -6,8 +6,8 @@
 // stored; `putFirst` puts new records first in a list of a read's answer
 // without reading it). The accounts have their own: `readUsers`,
 // `writeUsers`, `readSession` and `writeSession` of `store.ts`.
-import type { ClinicDatabase, ClinicSettings } from "../document/model";
-import { answerOf, type CollectionKey } from "./held";
+import type { ClinicDatabase, ClinicSettings, CollectionKey } from "../document/model";
+import { answerOf } from "./held";
 import { readCollections, readFirst } from "./reading";
 import { currentDatabase, isHostMode, storeDatabase } from "./store";
 

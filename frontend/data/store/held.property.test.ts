@@ -5,7 +5,7 @@
 // operation wrote (as a store without a held document would keep it).
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { ClinicApi } from "../clinicApi";
-import type { AppState, ClinicDatabase } from "../document/model";
+import { type AppState, type ClinicDatabase, COLLECTION_KEYS } from "../document/model";
 import { readDatabase, writeDatabase } from "./database";
 
 // The last database written, whose text is what a store that keeps what it is given would keep. Its
@@ -21,7 +21,7 @@ vi.mock("./database", async (importOriginal) => {
     },
   };
 });
-import { answerOf, COLLECTION_KEYS, holdStored } from "./held";
+import { answerOf, holdStored } from "./held";
 import { seededRandom } from "./random.testkit";
 import { ensureInitialized, resetStoreForTests, settleSaves, snapshotState, writeSession, writeUsers } from "./store";
 

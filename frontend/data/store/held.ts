@@ -26,17 +26,15 @@ import { ageFromBirthDate, withOwnId } from "../document/rules";
 import { asRecord, compareText, deepFreeze, isJsonObject, jsonCopy, listOf, setOwn } from "../document/values";
 import { now } from "./slices";
 
-export { COLLECTION_KEYS, type CollectionKey };
-
 const KNOWN_KEYS: ReadonlySet<string> = new Set(["settings", ...COLLECTION_KEYS]);
 
-/** Told of each list read from its stored records, as it is read (the saves write its text then). */
 /** The stored records of a list just read, and the record read from each, in stored order. */
 export interface StoredRead {
   readonly raw: readonly unknown[];
   readonly read: readonly object[];
 }
 
+/** Told of each list read from its stored records, as it is read (the saves write its text then). */
 export type ListReadListener = (key: CollectionKey, list: HeldList, stored: StoredRead) => void;
 
 /**

@@ -6,8 +6,8 @@
 // (planHost.testkit.ts). A save without a base the host holds goes whole.
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { ClinicApi } from "../clinicApi";
-import type { AppState } from "../document/model";
-import { answerOf, holdStored, nameSourceOf, type CollectionKey } from "./held";
+import type { AppState, CollectionKey } from "../document/model";
+import { answerOf, holdStored, nameSourceOf } from "./held";
 import { PlanHost, type SaveCall } from "./planHost.testkit";
 import { readCollections } from "./reading";
 import { seededRandom } from "./random.testkit";

@@ -19,7 +19,7 @@
 import { hostText, invokeHost } from "./bridge";
 import { failureText } from "./saves";
 import type { SaveText } from "./serialize";
-import { nextTask, now, sliceDeadline } from "./slices";
+import { Slices } from "./slices";
 
 /** How the host's refusal of a plan begins: it does not hold the text the plan builds on. */
 const PLAN_REFUSED = "Sauvegarde par morceaux refusée";
@@ -96,16 +96,13 @@ export class HostCopy {
       const lot: number[] = [];
       let length = 0;
       let next = from;
-      let deadline = sliceDeadline();
+      const slices = new Slices();
       for (; next < text.ids.length && length < AHEAD_LOT; next++) {
         const id = text.ids[next];
         if (id === 0 || held.has(id)) continue;
         lot.push(next);
         length += text.text(next).length;
-        if (now() >= deadline) {
-          await nextTask();
-          deadline = sliceDeadline();
-        }
+        if (slices.due()) await slices.next();
       }
       if (lot.length === 0) return;
       try {

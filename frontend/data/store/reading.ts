@@ -16,7 +16,8 @@
 // rest of the long ones), and of two alike the latest (the screen now shown,
 // not the one just left). Reading ahead makes way for a save on its way, so
 // that a change is stored as soon as it would be.
-import { nameSourceOf, type CollectionKey } from "./held";
+import type { CollectionKey } from "../document/model";
+import { nameSourceOf } from "./held";
 import { nextTask, sliceDeadline } from "./slices";
 import type { ReadingQueue, ReadRequest } from "./state";
 import { currentDatabase, holdTextsAhead, isHostMode, isSaving, storeState } from "./store";

@@ -16,8 +16,9 @@
 // give the same text again, should a save need it anew (frozen records; a
 // save the host refused). The work runs in slices.
 import { sameJson } from "../document/values";
-import { COLLECTION_KEYS, type CollectionKey, type HeldDatabase, type HeldList, type StoredRead } from "./held";
-import { nextTask, now, sliceDeadline } from "./slices";
+import { COLLECTION_KEYS, type CollectionKey } from "../document/model";
+import { type HeldDatabase, type HeldList, type StoredRead } from "./held";
+import { nextTask, Slices } from "./slices";
 
 const CHUNK_RECORDS = 512;
 
@@ -103,14 +104,11 @@ function startsWith(records: readonly unknown[], start: number, chunk: Chunk): b
 
 /** Writes the records' texts into new chunks, a slice at a time. */
 async function writeChunks(records: readonly unknown[], into: Chunk[]): Promise<void> {
-  let deadline = sliceDeadline();
+  const slices = new Slices();
   for (let start = 0; start < records.length; start += CHUNK_RECORDS) {
     const run = records.slice(start, start + CHUNK_RECORDS);
     into.push(chunkOf(run, runText(run)));
-    if (now() >= deadline) {
-      await nextTask();
-      deadline = sliceDeadline();
-    }
+    if (slices.due()) await slices.next();
   }
 }
 
@@ -120,7 +118,7 @@ async function writeChunks(records: readonly unknown[], into: Chunk[]): Promise<
  */
 async function carriedOver(before: Built, { raw, read }: StoredRead): Promise<Built> {
   const carried: Chunk[] = [];
-  let deadline = sliceDeadline();
+  const slices = new Slices();
   for (let i = 0; i < raw.length; ) {
     const kept = before.byFirst.get(raw[i]);
     if (!kept || !startsWith(raw, i, kept)) {
@@ -130,10 +128,7 @@ async function carriedOver(before: Built, { raw, read }: StoredRead): Promise<Bu
     const run = read.slice(i, i + kept.records.length);
     if (run.every((record, j) => sameJson(record, kept.records[j]))) carried.push({ id: kept.id, records: run, text: kept.text });
     i += run.length;
-    if (now() >= deadline) {
-      await nextTask();
-      deadline = sliceDeadline();
-    }
+    if (slices.due()) await slices.next();
   }
   return builtOf(undefined, false, carried);
 }
@@ -168,7 +163,7 @@ async function buildChunks(texts: SavedTexts, key: CollectionKey, list: HeldList
   const records = unread ?? list.records();
   const chunks: Chunk[] = [];
   let fresh: unknown[] = [];
-  let deadline = sliceDeadline();
+  const slices = new Slices();
   let steps = 0;
   for (let i = 0; i < records.length; ) {
     const kept = before?.byFirst.get(records[i]);
@@ -179,10 +174,7 @@ async function buildChunks(texts: SavedTexts, key: CollectionKey, list: HeldList
       i += kept.records.length;
     } else fresh.push(records[i++]);
     // The clock is read every 64 steps: reading it at each cost more than the walk.
-    if ((++steps & 63) === 0 && now() >= deadline) {
-      await nextTask();
-      deadline = sliceDeadline();
-    }
+    if ((++steps & 63) === 0 && slices.due()) await slices.next();
   }
   await writeChunks(fresh, chunks);
   const built = builtOf(list, unread !== undefined, merged(chunks));
@@ -211,13 +203,10 @@ export class SaveText {
   /** The texts of the pieces at `indexes`, in slices (a text let go is written again). */
   async texts(indexes: Iterable<number>): Promise<string[]> {
     const texts: string[] = [];
-    let deadline = sliceDeadline();
+    const slices = new Slices();
     for (const index of indexes) {
       texts.push(this.text(index));
-      if (now() >= deadline) {
-        await nextTask();
-        deadline = sliceDeadline();
-      }
+      if (slices.due()) await slices.next();
     }
     return texts;
   }

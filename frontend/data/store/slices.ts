@@ -12,3 +12,24 @@ export const sliceDeadline = (): number => now() + SLICE_MS;
 
 /** Resolves in a new task (see nextTask.ts for how, and why so). */
 export const nextTask: () => Promise<void> = createNextTask("tessaroune:next-task");
+
+/**
+ * A loop's slices: `due()` says when this slice's time is up, `next()` waits
+ * for a new task and starts the next slice. Checked without an await, so a
+ * loop pays for a turn of the event loop only when it yields:
+ *
+ *   const slices = new Slices();
+ *   for (...) { ...; if (slices.due()) await slices.next(); }
+ */
+export class Slices {
+  private deadline = sliceDeadline();
+
+  due(): boolean {
+    return now() >= this.deadline;
+  }
+
+  async next(): Promise<void> {
+    await nextTask();
+    this.deadline = sliceDeadline();
+  }
+}

@@ -4,8 +4,8 @@
 // waiting for their slices. Nothing else of the store lives from one call to
 // the next; browser storage (or the memory standing for it where a page has
 // none) is the page's, as it would be for a new page.
-import type { UserAccount } from "../document/model";
-import type { CollectionKey, HeldDatabase } from "./held";
+import type { UserAccount, CollectionKey } from "../document/model";
+import type { HeldDatabase } from "./held";
 import type { HostCopy } from "./hostCopy";
 import type { SaveQueue } from "./saves";
 import type { SavedTexts } from "./serialize";

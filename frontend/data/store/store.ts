@@ -122,9 +122,9 @@ export function currentDatabase(): HeldDatabase {
 /** Stores the whole database: held and saved in host mode, in browser storage otherwise. */
 export function storeDatabase(db: ClinicDatabase): void {
   const state = storeState();
-  if (!changeable(state)) return writeBrowserDatabase(db);
-  const held = heldAfterWrite(db, currentDatabase());
-  state.mode = { ...heldMode(state), held };
+  const mode = changeable(state);
+  if (!mode) return writeBrowserDatabase(db);
+  state.mode = { ...mode, held: heldAfterWrite(db, currentDatabase()) };
   state.saves.written();
 }
 
