@@ -5,6 +5,8 @@
 # (frontend/data/store/hostContract.ts), so that a name both sides use is
 # written once.
 
+include(${CMAKE_CURRENT_LIST_DIR}/GeneratedFile.cmake)
+
 # The keys of the JSON object `object`.
 function(_json_keys out object)
   set(keys "")
@@ -82,7 +84,7 @@ function(generate_host_contract json_file out_dir)
     string(APPEND capabilities_code "inline constexpr std::string_view ${id} = \"${capability}\";\n")
   endforeach()
 
-  file(WRITE "${CMAKE_BINARY_DIR}/CMakeFiles/host_contract.h.tmp" "\
+  write_generated("${out_dir}/host_contract.h" "\
 // Generated from config/host_contract.json by cmake/HostContract.cmake. Do not edit.
 // The contract between the page and the host: the commands the page may send,
 // with their arguments and the kind of their answers, and the capabilities a
@@ -117,6 +119,4 @@ ${capabilities_code}}  // namespace capabilities
 
 }  // namespace contract
 ")
-  file(MAKE_DIRECTORY "${out_dir}")
-  file(COPY_FILE "${CMAKE_BINARY_DIR}/CMakeFiles/host_contract.h.tmp" "${out_dir}/host_contract.h" ONLY_IF_DIFFERENT)
 endfunction()

@@ -2,6 +2,8 @@
 # Windows resource script with its manifest, at configure time: nothing of the
 # configuration is read when the application runs.
 
+include(${CMAKE_CURRENT_LIST_DIR}/GeneratedFile.cmake)
+
 function(_json_cpp_string out value)
   string(REPLACE "\\" "\\\\" value "${value}")
   string(REPLACE "\"" "\\\"" value "${value}")
@@ -116,7 +118,7 @@ function(generate_packaged_config json_file out_dir)
     _json_cpp_string(${name}_literal "${${name}}")
   endforeach()
 
-  file(WRITE "${CMAKE_BINARY_DIR}/CMakeFiles/app_config.cpp.tmp" "\
+  write_generated("${out_dir}/app_config.cpp" "\
 // Generated from config/app.json by cmake/PackagedConfig.cmake. Do not edit.
 #include \"config/app_config.h\"
 
@@ -150,7 +152,6 @@ std::optional<std::string> content_security_policy() { return ${csp_code}; }
 
 }  // namespace config
 ")
-  file(COPY_FILE "${CMAKE_BINARY_DIR}/CMakeFiles/app_config.cpp.tmp" "${out_dir}/app_config.cpp" ONLY_IF_DIFFERENT)
 
   # The Windows build's version record and common-controls manifest.
   set(RC_COMPANY "${company}")

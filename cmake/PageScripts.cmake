@@ -6,6 +6,8 @@
 #
 # KIND is size (a std::size_t) or text (a std::string_view). Uses
 # _json_cpp_string of PackagedConfig.cmake.
+include(${CMAKE_CURRENT_LIST_DIR}/GeneratedFile.cmake)
+
 function(script_constants json_file header namespace)
   set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${json_file}")
   file(READ "${json_file}" json)
@@ -27,11 +29,7 @@ function(script_constants json_file header namespace)
       string(APPEND constants "inline constexpr std::string_view ${name} = ${literal};\n")
     endif()
   endforeach()
-  get_filename_component(name "${header}" NAME)
-  get_filename_component(folder "${header}" DIRECTORY)
-  file(MAKE_DIRECTORY "${folder}")
-  set(temporary "${CMAKE_BINARY_DIR}/CMakeFiles/${name}.tmp")
-  file(WRITE "${temporary}" "\
+  write_generated("${header}" "\
 // Generated from ${source} by cmake/PageScripts.cmake. Do not edit.
 #pragma once
 
@@ -43,5 +41,4 @@ namespace ${namespace} {
 ${constants}
 }  // namespace ${namespace}
 ")
-  file(COPY_FILE "${temporary}" "${header}" ONLY_IF_DIFFERENT)
 endfunction()

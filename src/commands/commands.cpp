@@ -44,16 +44,26 @@ Result<void> save_app_state(shell::AppHandle& app, std::string_view payload) {
   return state::write_value(db->get(), payload);
 }
 
-Result<void> hold_text_pieces(state::SavedText& saved, std::string_view plan, std::string payload) {
-  const auto read = state::read_plan(plan);
+namespace {
+
+Result<state::Plan> plan_of(std::string_view plan) {
+  auto read = state::read_plan(plan);
   if (!read) return fail(Failure::PlanRefused, "le plan est illisible");
+  return std::move(*read);
+}
+
+}  // namespace
+
+Result<void> hold_text_pieces(state::SavedText& saved, std::string_view plan, std::string payload) {
+  const auto read = plan_of(plan);
+  if (!read) return pass(read.error());
   return saved.hold(*read, std::move(payload));
 }
 
 Result<std::uint64_t> save_planned(shell::AppHandle& app, state::SavedText& saved, std::string_view plan,
                                    std::string payload) {
-  const auto read = state::read_plan(plan);
-  if (!read) return fail(Failure::PlanRefused, "le plan est illisible");
+  const auto read = plan_of(plan);
+  if (!read) return pass(read.error());
   auto built = saved.build(*read, std::move(payload));
   if (!built) return pass(built.error());
   if (auto written = save_app_state(app, *built); !written) {

@@ -16,8 +16,6 @@ class PageSilence {
 
   PageSilence(Duration limit, Duration interval) : limit_(limit), interval_(interval) {}
 
-  Duration interval() const { return interval_; }
-
   // The page answered a check.
   void heard() { heard_ = true; }
 

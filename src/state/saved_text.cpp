@@ -18,6 +18,34 @@ shell::Err<Error> refuse(std::string why) { return fail(Failure::PlanRefused, st
 
 std::string number(std::uint64_t n) { return std::to_string(n); }
 
+// The plan's new texts, cut one after the other from the payload.
+class PayloadCuts {
+ public:
+  explicit PayloadCuts(std::string_view payload) : payload_(payload) {}
+
+  // Where the next text starts in the payload, in bytes.
+  std::size_t at() const { return at_; }
+
+  // The next text, `units` UTF-16 code units long.
+  Result<std::string_view> next(std::uint64_t units) {
+    const auto end = utf8::offset_after_units(payload_, at_, units);
+    if (!end) return refuse("les longueurs annoncées dépassent le texte reçu");
+    const std::string_view text = payload_.substr(at_, *end - at_);
+    at_ = *end;
+    return text;
+  }
+
+  // The plan's lengths took every byte of the payload.
+  Result<void> used_up() const {
+    if (at_ != payload_.size()) return refuse("le texte reçu dépasse les longueurs annoncées");
+    return {};
+  }
+
+ private:
+  std::string_view payload_;
+  std::size_t at_ = 0;
+};
+
 // The numbers of a JSON array written without blanks, as JSON.stringify
 // writes one; nothing when `text` is anything else.
 std::optional<std::vector<std::int64_t>> read_numbers(std::string_view text) {
@@ -79,7 +107,7 @@ Result<std::string_view> SavedText::build(const Plan& plan, std::string payload)
   std::vector<Source> sources;
   sources.reserve(plan.pieces.size());
   std::unordered_set<std::uint64_t> named;
-  std::size_t received = 0;  // of the payload, in bytes
+  PayloadCuts cuts(payload);
   std::size_t total = 0;
   for (const PlanPiece& piece : plan.pieces) {
     if (piece.chunk != 0 && !named.insert(piece.chunk).second)
@@ -89,14 +117,13 @@ Result<std::string_view> SavedText::build(const Plan& plan, std::string payload)
       if (!held) return refuse("le morceau n° " + number(piece.chunk) + " est inconnu de l'hôte");
       sources.push_back(*held);
     } else {
-      const auto end = utf8::offset_after_units(payload, received, *piece.length);
-      if (!end) return refuse("les longueurs annoncées dépassent le texte reçu");
-      sources.push_back(Source{false, {}, std::string_view(payload).substr(received, *end - received)});
-      received = *end;
+      const auto text = cuts.next(*piece.length);
+      if (!text) return pass(text.error());
+      sources.push_back(Source{false, {}, *text});
     }
     total += sources.back().size();
   }
-  if (received != payload.size()) return refuse("le texte reçu dépasse les longueurs annoncées");
+  if (auto used = cuts.used_up(); !used) return pass(used.error());
 
   std::unordered_map<std::uint64_t, Range> chunks;
   chunks.reserve(named.size());
@@ -172,17 +199,17 @@ Result<void> SavedText::hold(const Plan& plan, std::string payload) {
   std::vector<std::pair<std::uint64_t, Range>> ranges;
   ranges.reserve(plan.pieces.size());
   std::unordered_set<std::uint64_t> named;
-  std::size_t received = 0;
+  PayloadCuts cuts(payload);
   for (const PlanPiece& piece : plan.pieces) {
     if (piece.chunk == 0 || !piece.length) return refuse("seuls des morceaux nouveaux sont tenus d'avance");
     if (chunk(piece.chunk) || !named.insert(piece.chunk).second)
       return refuse("le morceau n° " + number(piece.chunk) + " est nommé deux fois");
-    const auto end = utf8::offset_after_units(payload, received, *piece.length);
-    if (!end) return refuse("les longueurs annoncées dépassent le texte reçu");
-    ranges.push_back({piece.chunk, Range{ahead_.size() + received, *end - received}});
-    received = *end;
+    const std::size_t start = cuts.at();
+    const auto text = cuts.next(*piece.length);
+    if (!text) return pass(text.error());
+    ranges.push_back({piece.chunk, Range{ahead_.size() + start, text->size()}});
   }
-  if (received != payload.size()) return refuse("le texte reçu dépasse les longueurs annoncées");
+  if (auto used = cuts.used_up(); !used) return pass(used.error());
   if (ahead_.empty()) ahead_ = std::move(payload);
   else ahead_ += payload;
   chunks_ahead_.insert(ranges.begin(), ranges.end());
